@@ -69,8 +69,9 @@ sampler=$!
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 start=$(date -u +%FT%TZ)
 status=0
-(cd "$tmp/src" && "${pin[@]}" /usr/bin/time -f '%e %U %S %M' -o "$tmp/time.txt" bash .ci/run) \
-    >"$tmp/run.log" 2>&1 || status=$?
+: >"$tmp/steps.txt"
+(cd "$tmp/src" && BRC_STEP_TIMES="$tmp/steps.txt" "${pin[@]}" /usr/bin/time -f '%e %U %S %M' -o "$tmp/time.txt" \
+    bash .ci/run) >"$tmp/run.log" 2>&1 || status=$?
 kill "$sampler" 2>/dev/null || true
 wait "$sampler" 2>/dev/null || true
 sampler=""
@@ -90,6 +91,14 @@ summarize() {
     printf '  wall %.0f s (%.1f min), user %.0f s, system %.0f s, cpu %.1f min\n' \
         "$wall" "$(echo "$wall / 60" | bc -l)" "$user" "$sys" "$(echo "($user + $sys) / 60" | bc -l)"
     echo "  load: before $load_before; during average $load_avg, highest $load_max"
+    # Each step of the test command: its wall time, and its processor time
+    # (user + system), which a busy machine stretches far less; on $ncpu idle
+    # CPUs a step takes about its processor time / $ncpu when it keeps them
+    # all busy.
+    if [ -s "$tmp/steps.txt" ]; then
+        echo "  steps (wall s, cpu s, cpu / cpus in min):"
+        awk -v n="$ncpu" '{ printf "    %-12s %7d %8.0f %7.1f\n", $1, $2, $3, $3 / n / 60 }' "$tmp/steps.txt"
+    fi
     if [ -f "$ninja_log" ]; then
         # Build steps and their summed wall time per kind (a rough share, since
         # the steps ran in parallel on a loaded machine).

@@ -56,8 +56,41 @@ if [ "$tsan" -eq 1 ]; then
     exec ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
 
+# step <name> <command...>: runs the command; with BRC_STEP_TIMES set (as
+# scripts/ci-time.sh does), appends "<name> <wall s> <cpu s>" to that file:
+# the processor time (user and system) of every process the step ran, which
+# tells what the step costs also on a busy machine. (The shell's "times"
+# must run in this shell, not in a subshell, to count them.)
+step() {
+    local name=$1 start=$SECONDS rc=0
+    shift
+    [ -n "${BRC_STEP_TIMES:-}" ] && times >"$BRC_STEP_TIMES.before"
+    "$@" || rc=$?
+    if [ -n "${BRC_STEP_TIMES:-}" ]; then
+        times >"$BRC_STEP_TIMES.after"
+        awk -v name="$name" -v wall=$((SECONDS - start)) '
+            function secs(t, p) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
+            FNR == 2 { c[FILENAME] = secs($1) + secs($2) }
+            END { printf "%s %d %.1f\n", name, wall, c[ARGV[2]] - c[ARGV[1]] }' \
+            "$BRC_STEP_TIMES.before" "$BRC_STEP_TIMES.after" >>"$BRC_STEP_TIMES"
+        rm -f "$BRC_STEP_TIMES.before" "$BRC_STEP_TIMES.after"
+    fi
+    return $rc
+}
+
 BUILD_DIR="${BUILD_DIR:-build/test}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON
-cmake --build "$BUILD_DIR" -j "$JOBS"
-BUILD_DIR="$BUILD_DIR-fuzz-check" JOBS="$JOBS" bash scripts/fuzz.sh --check
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
+step configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON \
+    -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON
+step build cmake --build "$BUILD_DIR" -j "$JOBS"
+BUILD_DIR="$BUILD_DIR-fuzz-check" JOBS="$JOBS" step fuzz-check bash scripts/fuzz.sh --check
+# A new build folder has no record of how long each test takes, and ctest
+# would start them in the order they are declared: the longest ones (and the
+# end-to-end tests, which run one at a time) could start last and keep the
+# run going alone. The durations of an earlier run (tests/ctest-costs.txt)
+# make it start the longest first; its own runs then update them.
+costs="$BUILD_DIR/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$costs" ] && [ -f tests/ctest-costs.txt ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp tests/ctest-costs.txt "$costs"
+fi
+step tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
