@@ -83,14 +83,4 @@ step configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCM
     -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON
 step build cmake --build "$BUILD_DIR" -j "$JOBS"
 BUILD_DIR="$BUILD_DIR-fuzz-check" JOBS="$JOBS" step fuzz-check bash scripts/fuzz.sh --check
-# A new build folder has no record of how long each test takes, and ctest
-# would start them in the order they are declared: the longest ones (and the
-# end-to-end tests, which run one at a time) could start last and keep the
-# run going alone. The durations of an earlier run (tests/ctest-costs.txt)
-# make it start the longest first; its own runs then update them.
-costs="$BUILD_DIR/Testing/Temporary/CTestCostData.txt"
-if [ ! -f "$costs" ] && [ -f tests/ctest-costs.txt ]; then
-    mkdir -p "$(dirname "$costs")"
-    cp tests/ctest-costs.txt "$costs"
-fi
 step tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
