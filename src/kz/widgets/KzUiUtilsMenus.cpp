@@ -2,6 +2,7 @@
 
 #include "kz/widgets/KzUiUtils.h"
 
+#include "kz/widgets/KzMenuStandIns.h"
 #include "kz/widgets/mtDockablePanel.h"
 
 #include <QAction>
@@ -40,14 +41,25 @@ namespace {
 // On a stand-in entry; on a menu whose entries are taken over.
 const char* const StandInProperty = "brcAfterCloseStandIn";
 const char* const WatchedProperty = "brcAfterCloseWatched";
+// On a stand-in entry: the action it stands for; set while its menu hides it.
+const char* const SourceProperty = "brcAfterCloseSource";
+const char* const HiddenHereProperty = "brcAfterCloseHiddenHere";
 
-QAction* StandInFor(QAction* aSource, QMenu* aMenu)
+QAction* SourceOf(const QAction* aStandIn)
+{
+    return qobject_cast<QAction*>(aStandIn->property(SourceProperty).value<QObject*>());
+}
+
+} // namespace
+
+QAction* MenuStandInFor(QAction* aSource, QMenu* aMenu, std::function<QString()> aCaption)
 {
     auto* item = new QAction(aMenu);
     item->setProperty(StandInProperty, true);
+    item->setProperty(SourceProperty, QVariant::fromValue<QObject*>(aSource));
     item->setObjectName(aSource->objectName());
-    const auto sync = [item, aSource] {
-        item->setText(aSource->text());
+    const auto sync = [item, aSource, caption = std::move(aCaption)] {
+        item->setText(caption ? caption() : aSource->text());
         item->setIcon(aSource->icon());
         item->setIconVisibleInMenu(aSource->isIconVisibleInMenu());
         item->setToolTip(aSource->toolTip());
@@ -60,7 +72,7 @@ QAction* StandInFor(QAction* aSource, QMenu* aMenu)
         item->setCheckable(aSource->isCheckable());
         item->setChecked(aSource->isChecked());
         item->setEnabled(aSource->isEnabled());
-        item->setVisible(aSource->isVisible());
+        item->setVisible(aSource->isVisible() && !item->property(HiddenHereProperty).toBool());
         item->setData(aSource->data());
     };
     // What the menu's owner marked its entries with.
@@ -95,6 +107,17 @@ QAction* StandInFor(QAction* aSource, QMenu* aMenu)
     return item;
 }
 
+void SetMenuStandInHidden(QAction* aStandIn, bool aHidden)
+{
+    if (!aStandIn)
+        return;
+    aStandIn->setProperty(HiddenHereProperty, aHidden);
+    const QAction* source = SourceOf(aStandIn);
+    aStandIn->setVisible(!aHidden && (!source || source->isVisible()));
+}
+
+namespace {
+
 void TakeOverItems(QMenu* aMenu)
 {
     if (!aMenu->property(WatchedProperty).toBool()) {
@@ -112,7 +135,7 @@ void TakeOverItems(QMenu* aMenu)
                 TakeOverItems(sub);
             continue;
         }
-        QAction* item = StandInFor(a, aMenu);
+        QAction* item = MenuStandInFor(a, aMenu);
         aMenu->insertAction(a, item);
         aMenu->removeAction(a);
         if (a->parent() == aMenu)

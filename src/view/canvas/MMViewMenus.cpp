@@ -11,6 +11,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtAppServicesU.h"
+#include "kz/widgets/KzMenuStandIns.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "view/base/mtViewHooksU.h"
@@ -91,38 +92,6 @@ const char* const SelectionItems[] = { "pmiImage", "pmiPasteSpecial", "pmiFoldin
     "actInsertMultiSubTopics", "actFormatAlignVertically" };
 const char* const NoSelectionItems[] = { "actInsertFloatTopic", "actInsertFloatingText" };
 
-// Set on a menu item its menu hides.
-const char* const HiddenHere = "brcHiddenHere";
-
-// aMenu's own item for the table's aSource; captioned by aCaptionKey when given.
-QAction* MenuItemFor(QAction* aSource, QMenu* aMenu, const char* aCaptionKey)
-{
-    auto* item = new QAction(aMenu);
-    item->setObjectName(aSource->objectName());
-    const auto sync = [item, aSource, aCaptionKey] {
-        item->setText(aCaptionKey ? GetLangStr(QLatin1String(aCaptionKey)) : aSource->text());
-        item->setIcon(aSource->icon());
-        item->setToolTip(aSource->toolTip());
-        item->setStatusTip(aSource->statusTip());
-        item->setShortcuts(aSource->shortcuts());
-        item->setShortcutContext(Qt::WidgetShortcut);
-        item->setCheckable(aSource->isCheckable());
-        item->setChecked(aSource->isChecked());
-        item->setEnabled(aSource->isEnabled());
-        item->setVisible(aSource->isVisible() && !item->property(HiddenHere).toBool());
-    };
-    sync();
-    QObject::connect(aSource, &QAction::changed, item, sync);
-    // The command runs once the menu is done with the key or click that
-    // chose it: a command may change the map, open a dialog or close the
-    // view, and must not do so under the menu's own event handler (which
-    // goes on using the menu and its items after the item fires).
-    QObject::connect(
-        item, &QAction::triggered, aSource, [aSource] { aSource->trigger(); }, Qt::QueuedConnection);
-    item->setProperty("brcSync", QVariant::fromValue<QObject*>(aSource));
-    return item;
-}
-
 void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
 {
     ImtViewServices* view = AppServices().View;
@@ -137,7 +106,10 @@ void Fill(QMenu* aMenu, const std::vector<TmtMenuItem>& aItems)
             sub->menuAction()->setObjectName(name);
             Fill(sub, item.Items);
         } else if (QAction* a = view->FindAction(name)) {
-            aMenu->addAction(MenuItemFor(a, aMenu, item.CaptionKey));
+            std::function<QString()> caption;
+            if (const char* key = item.CaptionKey)
+                caption = [key] { return GetLangStr(QLatin1String(key)); };
+            aMenu->addAction(MenuStandInFor(a, aMenu, caption));
         }
     }
 }
@@ -147,10 +119,10 @@ void SetItemVisible(QMenu* aMenu, const QString& aName, bool aVisible)
     for (QAction* a : aMenu->actions()) {
         if (a->objectName() != aName)
             continue;
-        a->setProperty(HiddenHere, !aVisible);
-        // A table item stays hidden while its action is; a submenu follows its menu alone.
-        auto* source = qobject_cast<QAction*>(a->property("brcSync").value<QObject*>());
-        a->setVisible(aVisible && (!source || source->isVisible()));
+        if (a->menu())
+            a->setVisible(aVisible); // a submenu follows its menu alone
+        else
+            SetMenuStandInHidden(a, !aVisible);
     }
 }
 
