@@ -244,26 +244,13 @@ private Q_SLOTS:
         const QString real = dir.filePath(QStringLiteral("real/archive.zip"));
         const QString link = dir.filePath(QStringLiteral("link.zip"));
         QVERIFY(QFile::link(QStringLiteral("real/archive.zip"), link));
+        TWriterChildren packs(QCoreApplication::applicationFilePath(),
+            { BrcTest::SelfArguments() + QStringList { u"--pack-child"_qs, link },
+                BrcTest::SelfArguments() + QStringList { u"--pack-child"_qs, link } });
         for (int round = 0; round < 20; ++round) {
-            QStringList packed;
-            QList<QProcess*> packs;
-            for (const QString& who : { u"A"_qs, u"B"_qs }) {
-                auto* p = new QProcess(this);
-                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                p->start(QCoreApplication::applicationFilePath(),
-                    BrcTest::SelfArguments()
-                        + QStringList { u"--pack-child"_qs, link, who + QString::number(round) });
-                packs << p;
-            }
-            for (QProcess* p : packs) {
-                QVERIFY(p->waitForFinished(120000));
-                const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
-                if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0)
-                    packed << out;
-                else
-                    qWarning("a pack failed: %s", qPrintable(out));
-                delete p;
-            }
+            const QString n = QString::number(round);
+            const QStringList packed = packs.Round({ u"A"_qs + n + u" 0"_qs, u"B"_qs + n + u" 0"_qs });
+            QVERIFY(packs.AllRunning());
             QVERIFY(!packed.isEmpty());
             QVERIFY(QFileInfo(link).isSymLink());
             TmmZipReader r;
@@ -308,23 +295,20 @@ private Q_SLOTS:
 
 namespace {
 // The other program of concurrentPacksIntoOneArchive: packs a map whose
-// central topic reads aText into aTarget and prints aText when the pack
-// reported success.
-int PackChild(const QString& aTarget, const QString& aText)
-{
-    const std::unique_ptr<TMindMap> map = MapReading(aText);
-    TmmPackOptions o;
-    o.TargetFile = aTarget;
-    return ReportWrite(aText, [&] { MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o); });
-}
-
+// central topic reads the text of each round into aTarget (WriteRounds).
 int TestmmPackEarlyMain(int argc, char** argv)
 {
-    if (argc != 4 || qstrcmp(argv[1], "--pack-child") != 0)
+    if (argc != 3 || qstrcmp(argv[1], "--pack-child") != 0)
         return -1;
     QGuiApplication app(argc, argv);
     BrcTest::InitApp();
-    return PackChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    return WriteRounds([&](const QString& aText, int) {
+        const std::unique_ptr<TMindMap> map = MapReading(aText);
+        TmmPackOptions o;
+        o.TargetFile = target;
+        MmPackMindMap(map.get(), QStringLiteral("/maps/plan.vbrk"), {}, o);
+    });
 }
 }
 

@@ -310,6 +310,50 @@ class TestXmlStorer : public QObject {
         return map;
     }
 
+    // The map of savedInStepsAsInOneGo, of some 9,000 topics, and its file
+    // saved in one go ("one-go.vbrk"): made by the first row, for all rows.
+    std::unique_ptr<TMindMap> FStepsMap;
+    int FStepsTopicsBefore = 0;
+    void MakeStepsMap()
+    {
+        auto map = RichMap();
+        FStepsTopicsBefore = int(GlyphsOf<TmmTopic>(map.get()).size());
+        {
+            TmtUpdateScope scope(map.get());
+            TmmTopic* parent = map->GetRootTopic();
+            std::vector<TmmTopic*> made;
+            for (int i = 0; i < 9000; ++i) {
+                auto* t = new TmmTopic(map.get());
+                t->SetShapeText(QStringLiteral("Step %1 <&> \"x\"").arg(i));
+                parent->InsertSubTopicBefore(t, nullptr);
+                if (i % 4 == 0)
+                    t->AddExtraNotes("{\\rtf1 s" + QByteArray::number(i) + "}", QStringLiteral("s%1").arg(i));
+                if (i % 1500 == 11) {
+                    auto img = std::make_unique<TmmTopicImage>();
+                    img->Assign(Picture(2 + i / 1500, 3, 0xFF000000u + uint32_t(i)));
+                    t->SetImage(std::move(img));
+                }
+                if (i % 40 == 39)
+                    parent = t;
+                made.push_back(t);
+            }
+            // Relationship lines, enough for several steps of their own.
+            for (size_t i = 0; i + 1 < made.size(); i += 2) {
+                auto* line = new TmmExtraLink(map.get());
+                line->SetSourceGlyph(made[i]);
+                line->SetTargetGlyph(made[i + 1]);
+                made[i]->AddExtraLink(line);
+                made[i + 1]->AddExtraLink(line);
+                line->CalcDefaultPoints();
+                line->SetCaption(QStringLiteral("line %1").arg(i));
+            }
+        }
+        Settle(map.get());
+        const QString inOneGo = Path(QStringLiteral("one-go.vbrk"));
+        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), inOneGo, 5));
+        FStepsMap = std::move(map);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -355,41 +399,12 @@ private Q_SLOTS:
     void savedInStepsAsInOneGo()
     {
         QFETCH(int, perThread);
-        std::unique_ptr<TMindMap> map = RichMap();
-        const int topicsBefore = int(GlyphsOf<TmmTopic>(map.get()).size());
-        {
-            TmtUpdateScope scope(map.get());
-            TmmTopic* parent = map->GetRootTopic();
-            std::vector<TmmTopic*> made;
-            for (int i = 0; i < 9000; ++i) {
-                auto* t = new TmmTopic(map.get());
-                t->SetShapeText(QStringLiteral("Step %1 <&> \"x\"").arg(i));
-                parent->InsertSubTopicBefore(t, nullptr);
-                if (i % 4 == 0)
-                    t->AddExtraNotes("{\\rtf1 s" + QByteArray::number(i) + "}", QStringLiteral("s%1").arg(i));
-                if (i % 1500 == 11) {
-                    auto img = std::make_unique<TmmTopicImage>();
-                    img->Assign(Picture(2 + i / 1500, 3, 0xFF000000u + uint32_t(i)));
-                    t->SetImage(std::move(img));
-                }
-                if (i % 40 == 39)
-                    parent = t;
-                made.push_back(t);
-            }
-            // Relationship lines, enough for several steps of their own.
-            for (size_t i = 0; i + 1 < made.size(); i += 2) {
-                auto* line = new TmmExtraLink(map.get());
-                line->SetSourceGlyph(made[i]);
-                line->SetTargetGlyph(made[i + 1]);
-                made[i]->AddExtraLink(line);
-                made[i + 1]->AddExtraLink(line);
-                line->CalcDefaultPoints();
-                line->SetCaption(QStringLiteral("line %1").arg(i));
-            }
-        }
-        Settle(map.get());
+        if (!FStepsMap)
+            MakeStepsMap();
+        QVERIFY(FStepsMap);
+        TMindMap* map = FStepsMap.get();
+        const int topicsBefore = FStepsTopicsBefore;
         const QString inOneGo = Path(QStringLiteral("one-go.vbrk"));
-        QVERIFY(TmmXmlStorer().SaveToFile(map.get(), inOneGo, 5));
 
         MmOverrideSaveRangeGlyphs(perThread);
         const auto restore = qScopeGuard([] { MmOverrideSaveRangeGlyphs(0); });
@@ -397,7 +412,7 @@ private Q_SLOTS:
         TmmXmlStorer storer;
         storer.SetAnswerBetween([&] { ++answers; });
         const QString inSteps = Path(QStringLiteral("in-steps.vbrk"));
-        QVERIFY(storer.SaveToFile(map.get(), inSteps, 5));
+        QVERIFY(storer.SaveToFile(map, inSteps, 5));
         CompareMapFiles(inOneGo, inSteps);
 
         const int topics = topicsBefore + 9000;
@@ -1413,27 +1428,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("shared.vbrk"));
         QRandomGenerator random(7);
+        TWriterChildren saves(QCoreApplication::applicationFilePath(),
+            { BrcTest::SelfArguments() + QStringList { QStringLiteral("--save-child"), file },
+                BrcTest::SelfArguments() + QStringList { QStringLiteral("--save-child"), file } });
         for (int round = 0; round < 10; ++round) {
-            QStringList saved;
-            QList<QProcess*> saves;
-            for (const QString& who : { QStringLiteral("A"), QStringLiteral("B") }) {
-                auto* p = new QProcess(this);
-                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                p->start(QCoreApplication::applicationFilePath(),
-                    BrcTest::SelfArguments()
-                        + QStringList { QStringLiteral("--save-child"), file, who + QString::number(round),
-                            QString::number(random.bounded(80)) });
-                saves << p;
-            }
-            for (QProcess* p : saves) {
-                QVERIFY(p->waitForFinished(120000));
-                const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
-                if (p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0)
-                    saved << out;
-                else
-                    qWarning("a save failed: %s", qPrintable(out));
-                delete p;
-            }
+            QStringList requests;
+            for (const QString& who : { QStringLiteral("A"), QStringLiteral("B") })
+                requests << who + QString::number(round) + u' ' + QString::number(random.bounded(80));
+            const QStringList saved = saves.Round(requests);
+            QVERIFY(saves.AllRunning());
             QVERIFY(!saved.isEmpty());
             std::unique_ptr<TMindMap> back = TmmXmlStorer().LoadFromFile(file, QString());
             QVERIFY(back);
@@ -1481,18 +1484,20 @@ private Q_SLOTS:
 namespace {
 
 // The other program of concurrentSavesOfOneFile: saves a map whose central
-// topic reads aText into aFile, its rename delayed by aDelayMs, and prints
-// aText when the save reported success.
-int SaveChild(const QString& aFile, const QString& aText, int aDelayMs)
+// topic reads the text of each round into aFile, its rename delayed by the
+// round's milliseconds (WriteRounds).
+int SaveChild(const QString& aFile)
 {
     struct TDelayedStorer : TmmXmlStorer {
         int DelayMs = 0;
         void BeforeReplace(const QString&, const QString&) override { QThread::msleep(ulong(DelayMs)); }
     };
-    const std::unique_ptr<TMindMap> map = MapReading(aText);
-    TDelayedStorer storer;
-    storer.DelayMs = aDelayMs;
-    return ReportWrite(aText, [&] { storer.SaveToFile(map.get(), aFile, 5); });
+    return WriteRounds([&](const QString& aText, int aDelayMs) {
+        const std::unique_ptr<TMindMap> map = MapReading(aText);
+        TDelayedStorer storer;
+        storer.DelayMs = aDelayMs;
+        storer.SaveToFile(map.get(), aFile, 5);
+    });
 }
 
 // The other program of aKilledSaveLeavesNothingBesideTheMap: killed while
@@ -1517,12 +1522,12 @@ int TestXmlStorerEarlyMain(int argc, char** argv)
         InstallDkLangStrLookup();
         return KilledSaveChild(QString::fromLocal8Bit(argv[2]));
     }
-    if (argc != 5 || qstrcmp(argv[1], "--save-child") != 0)
+    if (argc != 3 || qstrcmp(argv[1], "--save-child") != 0)
         return -1;
     QGuiApplication app(argc, argv);
     BrcTest::InitApp();
     InstallDkLangStrLookup();
-    return SaveChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    return SaveChild(QString::fromLocal8Bit(argv[2]));
 }
 
 } // namespace
