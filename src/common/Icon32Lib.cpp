@@ -1,8 +1,8 @@
 #include "common/Icon32Lib.h"
 
-#include <QBuffer>
+#include "platform/mtPictureReaderU.h"
+
 #include <QFile>
-#include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -182,15 +182,12 @@ public:
 private:
     QImage DecodePng(const TDirEntry& e) const
     {
+        // By the bounded reader: a chunk that claims more bytes than the
+        // entry has would make the decoder allocate what it claims.
         QByteArray block = QByteArray::fromRawData(FBytes.constData() + e.Offset, qsizetype(e.Size));
-        QBuffer buffer(&block);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "png");
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > Icon32Lib::MaxPngSide || size.height() > Icon32Lib::MaxPngSide)
-            Invalid();
-        QImage img;
-        if (!reader.read(&img) || img.isNull())
+        QImage img = TmtPictureReader::Read(block, Icon32Lib::MaxPngSide,
+            qint64(Icon32Lib::MaxPngSide) * Icon32Lib::MaxPngSide, { QByteArrayLiteral("png") });
+        if (img.isNull())
             Invalid();
         img = img.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < img.height(); ++y) {

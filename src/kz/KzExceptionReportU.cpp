@@ -3,12 +3,7 @@
 #include "kz/KzThrowSitesU.h"
 #include "kz/KzUtils.h"
 
-#include <QFileInfo>
 #include <QtGlobal>
-#include <algorithm>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <mutex>
 
@@ -98,51 +93,4 @@ QString KzGetCallStackText()
     const int n = backtrace(frames, 64);
     const int first = KzFramesAfter(frames, n, reinterpret_cast<const void*>(&KzGetCallStackText));
     return first < n ? KzFormatCallStack(frames + first, n - first) : QString();
-}
-
-int KzFramesAfter(void* const* aFrames, int aCount, const void* aFunction)
-{
-    constexpr int Searched = 4;
-    for (int i = 0; i < std::min(aCount, Searched); ++i) {
-        Dl_info info {};
-        const auto address = reinterpret_cast<quintptr>(aFrames[i]);
-        if (address > 0 && dladdr(reinterpret_cast<void*>(address - 1), &info) && info.dli_saddr == aFunction)
-            return i + 1;
-    }
-    return 0;
-}
-
-QString KzFormatCallStack(void* const* aFrames, int aCount)
-{
-    QStringList lines;
-    for (int i = 0; i < aCount; ++i) {
-        // A return address may lie past the end of its function (a call that
-        // never returns, such as a throw, is often its last instruction):
-        // the call itself is looked up.
-        const auto address = reinterpret_cast<quintptr>(aFrames[i]);
-        const quintptr call = address > 0 ? address - 1 : address;
-        Dl_info info {};
-        if (!dladdr(reinterpret_cast<void*>(call), &info)) {
-            lines << QStringLiteral("0x%1").arg(address, 0, 16);
-            continue;
-        }
-        const QString module
-            = info.dli_fname ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName() : QString();
-        if (info.dli_sname && info.dli_saddr) {
-            int status = -1;
-            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-            const QString name
-                = QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
-            std::free(demangled);
-            lines << QStringLiteral("%1 + 0x%2 (%3)")
-                         .arg(name)
-                         .arg(address - reinterpret_cast<quintptr>(info.dli_saddr), 0, 16)
-                         .arg(module);
-        } else {
-            lines << QStringLiteral("%1 + 0x%2")
-                         .arg(module)
-                         .arg(address - reinterpret_cast<quintptr>(info.dli_fbase), 0, 16);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
 }

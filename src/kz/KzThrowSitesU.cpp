@@ -1,13 +1,17 @@
 #include "kz/KzThrowSitesU.h"
 
+#include <QFileInfo>
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <mutex>
 #include <utility>
-#include <vector>
 #if defined(__SANITIZE_ADDRESS__)
 #define KZ_THROW_SITES_ASAN 1
 #elif defined(__has_feature)
@@ -23,32 +27,55 @@ namespace {
 
 constexpr int kThrowFrames = 48;
 constexpr int kThrowsKept = 32;
-constexpr size_t kRemarkedKept = 16;
+constexpr int kRemarkedKept = 16;
 
 // One throw: its exception object and type, and the return addresses at
-// the throw (the hook's own frames first).
+// the throw (the hook's own frames first). Ticket orders the throws (0: the
+// place was never written).
+//
+// A throw may come at any moment: when memory has run out, inside code that
+// holds a lock, while another throw on the same thread is being recorded.
+// So recording one allocates nothing and never waits: the places are
+// static storage, ready before the first line of the program runs; a
+// thread claims a place by a flag and, when another thread holds that
+// place, leaves its throw unrecorded rather than wait.
 struct TThrowSite {
+    std::atomic<bool> Busy { false };
+    std::uint64_t Ticket = 0;
     const void* Object = nullptr;
     const void* Type = nullptr;
     int Count = 0;
-    void* Frames[kThrowFrames];
+    void* Frames[kThrowFrames] {};
+
+    bool TryHold() { return !Busy.exchange(true, std::memory_order_acquire); }
+    void Release() { Busy.store(false, std::memory_order_release); }
 };
 
-// Never destroyed: threads may throw while the program exits. The record
-// is written in the throw itself, so it allocates nothing (a bad_alloc is
-// thrown too).
-struct TThrowRing {
+TThrowSite gThrowSites[kThrowsKept];
+std::atomic<std::uint64_t> gThrowTickets { 0 };
+// Set while this thread records a throw: a throw made meanwhile (by what
+// recording calls) passes through unrecorded.
+thread_local bool tRecording = false;
+
+// The remarks of the latest remarked exceptions. Only code that catches
+// takes this lock, never the throw hook: an allocation that fails under it
+// throws, passes the hook and ends in the catch of the remark's writer,
+// which lets the lock go. Never destroyed: threads may report while the
+// program exits.
+struct TRemarked {
+    const void* Object = nullptr;
+    QStringList Remarks;
+};
+struct TRemarkStore {
     std::mutex Lock;
-    TThrowSite Sites[kThrowsKept];
+    TRemarked Entries[kRemarkedKept];
     int Next = 0;
-    // The remarks of the latest remarked exceptions.
-    std::vector<std::pair<const void*, QStringList>> Remarks;
 };
 
-TThrowRing& ThrowRing()
+TRemarkStore& RemarkStore()
 {
-    static TThrowRing* ring = new TThrowRing;
-    return *ring;
+    static TRemarkStore* store = new TRemarkStore;
+    return *store;
 }
 
 // The object of aError (the C++ library's exception_ptr holds a pointer to
@@ -73,25 +100,33 @@ TCxaThrow RealCxaThrow()
 
 void RecordThrow(void* aObject, void* aType)
 {
+    if (tRecording)
+        return;
+    tRecording = true;
     void* frames[kThrowFrames];
     const int n = backtrace(frames, kThrowFrames);
-    TThrowRing& ring = ThrowRing();
-    const std::lock_guard<std::mutex> guard(ring.Lock);
-    TThrowSite& site = ring.Sites[ring.Next];
-    ring.Next = (ring.Next + 1) % kThrowsKept;
-    site.Object = aObject;
-    site.Type = aType;
-    // The hook's own frames are left out when the stack is shown.
-    site.Count = std::min(n, kThrowFrames);
-    std::copy(frames, frames + site.Count, site.Frames);
+    const std::uint64_t ticket = gThrowTickets.fetch_add(1, std::memory_order_relaxed) + 1;
+    TThrowSite& site = gThrowSites[ticket % kThrowsKept];
+    if (site.TryHold()) {
+        site.Ticket = ticket;
+        site.Object = aObject;
+        site.Type = aType;
+        // The hook's own frames are left out when the stack is shown.
+        site.Count = std::clamp(n, 0, kThrowFrames);
+        std::copy(frames, frames + site.Count, site.Frames);
+        site.Release();
+    }
+    tRecording = false;
 }
 
-// The first backtrace() loads the unwinder, which allocates: done before any
-// throw, so that recording one never does.
+// The first backtrace() loads the unwinder, which allocates, and finding
+// the C++ library's throw may allocate too: both done before any throw, so
+// that recording one never does. The remarks' store is made here as well.
 const bool gThrowSitesReady = [] {
     void* frames[2];
     (void)backtrace(frames, 2);
     (void)RealCxaThrow();
+    (void)RemarkStore();
     return true;
 }();
 
@@ -122,18 +157,19 @@ QString KzThrowSiteCallStack(const std::exception_ptr& aError)
     const void* type = aError.__cxa_exception_type();
     void* frames[kThrowFrames];
     int count = -1;
-    {
-        TThrowRing& ring = ThrowRing();
-        const std::lock_guard<std::mutex> guard(ring.Lock);
-        // The latest throw of that object and type (an address may have
-        // served an earlier, freed exception too).
-        for (int k = 1; k <= kThrowsKept && count < 0; ++k) {
-            const TThrowSite& site = ring.Sites[(ring.Next - k + kThrowsKept) % kThrowsKept];
-            if (site.Object != object || site.Type != type)
-                continue;
+    std::uint64_t latest = 0;
+    // The latest throw of that object and type (an address may have served
+    // an earlier, freed exception too). A place being written just then is
+    // passed by: it holds a newer throw.
+    for (TThrowSite& site : gThrowSites) {
+        if (!site.TryHold())
+            continue;
+        if (site.Ticket > latest && site.Object == object && site.Type == type) {
+            latest = site.Ticket;
             count = site.Count;
             std::copy(site.Frames, site.Frames + site.Count, frames);
         }
+        site.Release();
     }
     if (count <= 0)
         return QString();
@@ -147,16 +183,19 @@ void KzAddExceptionRemark(const std::exception_ptr& aError, const QString& aRema
     if (!object || aRemark.isEmpty())
         return;
     try {
-        TThrowRing& ring = ThrowRing();
-        const std::lock_guard<std::mutex> guard(ring.Lock);
-        for (auto& [obj, remarks] : ring.Remarks)
-            if (obj == object) {
-                remarks << aRemark;
+        TRemarkStore& store = RemarkStore();
+        const std::lock_guard<std::mutex> guard(store.Lock);
+        for (TRemarked& entry : store.Entries)
+            if (entry.Object == object) {
+                entry.Remarks << aRemark;
                 return;
             }
-        if (ring.Remarks.size() >= kRemarkedKept)
-            ring.Remarks.erase(ring.Remarks.begin());
-        ring.Remarks.emplace_back(object, QStringList { aRemark });
+        // The oldest remarked exception gives its place.
+        TRemarked& entry = store.Entries[store.Next];
+        QStringList remarks { aRemark };
+        store.Next = (store.Next + 1) % kRemarkedKept;
+        entry.Object = object;
+        entry.Remarks = std::move(remarks);
     } catch (...) {
         // A remark that cannot be kept is left out of the report.
     }
@@ -167,10 +206,57 @@ QStringList KzExceptionRemarks(const std::exception_ptr& aError)
     const void* object = ThrownObject(aError);
     if (!object)
         return {};
-    TThrowRing& ring = ThrowRing();
-    const std::lock_guard<std::mutex> guard(ring.Lock);
-    for (auto it = ring.Remarks.rbegin(); it != ring.Remarks.rend(); ++it)
-        if (it->first == object)
-            return it->second;
+    TRemarkStore& store = RemarkStore();
+    const std::lock_guard<std::mutex> guard(store.Lock);
+    for (const TRemarked& entry : store.Entries)
+        if (entry.Object == object)
+            return entry.Remarks;
     return {};
+}
+
+int KzFramesAfter(void* const* aFrames, int aCount, const void* aFunction)
+{
+    constexpr int Searched = 4;
+    for (int i = 0; i < std::min(aCount, Searched); ++i) {
+        Dl_info info {};
+        const auto address = reinterpret_cast<quintptr>(aFrames[i]);
+        if (address > 0 && dladdr(reinterpret_cast<void*>(address - 1), &info) && info.dli_saddr == aFunction)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString KzFormatCallStack(void* const* aFrames, int aCount)
+{
+    QStringList lines;
+    for (int i = 0; i < aCount; ++i) {
+        // A return address may lie past the end of its function (a call that
+        // never returns, such as a throw, is often its last instruction):
+        // the call itself is looked up.
+        const auto address = reinterpret_cast<quintptr>(aFrames[i]);
+        const quintptr call = address > 0 ? address - 1 : address;
+        Dl_info info {};
+        if (!dladdr(reinterpret_cast<void*>(call), &info)) {
+            lines << QStringLiteral("0x%1").arg(address, 0, 16);
+            continue;
+        }
+        const QString module
+            = info.dli_fname ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName() : QString();
+        if (info.dli_sname && info.dli_saddr) {
+            int status = -1;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            const QString name
+                = QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
+            std::free(demangled);
+            lines << QStringLiteral("%1 + 0x%2 (%3)")
+                         .arg(name)
+                         .arg(address - reinterpret_cast<quintptr>(info.dli_saddr), 0, 16)
+                         .arg(module);
+        } else {
+            lines << QStringLiteral("%1 + 0x%2")
+                         .arg(module)
+                         .arg(address - reinterpret_cast<quintptr>(info.dli_fbase), 0, 16);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }

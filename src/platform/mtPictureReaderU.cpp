@@ -137,6 +137,12 @@ TmtPictureHeader TmtPictureReader::Header(const QByteArray& aBytes, const QList<
 QImage TmtPictureReader::Read(
     QIODevice& aDevice, int aMaxSide, qint64 aMaxPixels, const QList<QByteArray>& aFormats, QString* aWhy)
 {
+    return ReadWithin(aDevice, aMaxSide, aMaxPixels, QSize(), aFormats, aWhy);
+}
+
+QImage TmtPictureReader::ReadWithin(QIODevice& aDevice, int aMaxSide, qint64 aMaxPixels, const QSize& aWithin,
+    const QList<QByteArray>& aFormats, QString* aWhy)
+{
     const auto refuse = [aWhy](const QString& aText) {
         if (aWhy)
             *aWhy = aText;
@@ -151,6 +157,14 @@ QImage TmtPictureReader::Read(
     const TDevicePlace place(aDevice);
     QImageReader reader(&aDevice, h.Format);
     reader.setDecideFormatFromContent(false);
+    const bool scaled = aWithin.isValid() && !aWithin.isEmpty();
+    if (scaled) {
+        // As the picture is meant to be seen (a photo turned by its camera's
+        // note), no larger than asked.
+        reader.setAutoTransform(true);
+        if (h.Size.width() > aWithin.width() || h.Size.height() > aWithin.height())
+            reader.setScaledSize(h.Size.scaled(aWithin, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return refuse(reader.errorString());
@@ -173,6 +187,12 @@ QImage TmtPictureReader::Read(const QByteArray& aBytes, int aMaxSide, qint64 aMa
 QImage TmtPictureReader::ReadFile(const QString& aFileName, qint64 aMaxBytes, int aMaxSide, qint64 aMaxPixels,
     const QList<QByteArray>& aFormats, QString* aWhy)
 {
+    return ReadFileWithin(aFileName, aMaxBytes, aMaxSide, aMaxPixels, QSize(), aFormats, aWhy);
+}
+
+QImage TmtPictureReader::ReadFileWithin(const QString& aFileName, qint64 aMaxBytes, int aMaxSide,
+    qint64 aMaxPixels, const QSize& aWithin, const QList<QByteArray>& aFormats, QString* aWhy)
+{
     const auto refuse = [aWhy](const QString& aText) {
         if (aWhy)
             *aWhy = aText;
@@ -193,7 +213,7 @@ QImage TmtPictureReader::ReadFile(const QString& aFileName, qint64 aMaxBytes, in
         return refuse(QStringLiteral("not a regular file"));
     if (st.st_size > aMaxBytes)
         return refuse(QStringLiteral("file too large"));
-    return Read(file, aMaxSide, aMaxPixels, aFormats, aWhy);
+    return ReadWithin(file, aMaxSide, aMaxPixels, aWithin, aFormats, aWhy);
 }
 
 QImage TmtPictureReader::FromMimeData(const QMimeData& aData, int aMaxSide, qint64 aMaxPixels)

@@ -55,10 +55,19 @@ public:
         const QList<QByteArray>& aFormats = RichTextFormats(), QString* aWhy = nullptr);
     static QImage Read(const QByteArray& aBytes, int aMaxSide, qint64 aMaxPixels,
         const QList<QByteArray>& aFormats = RichTextFormats(), QString* aWhy = nullptr);
+    // The same, decoded no larger than aWithin (the aspect kept; a decoder
+    // that can, such as JPEG's, decodes only those pixels) and turned as its
+    // camera noted: a picture to be looked at rather than kept. The bounds
+    // hold for the picture's own size.
+    static QImage ReadWithin(QIODevice& aDevice, int aMaxSide, qint64 aMaxPixels, const QSize& aWithin,
+        const QList<QByteArray>& aFormats = RichTextFormats(), QString* aWhy = nullptr);
     // The picture of a regular file of at most aMaxBytes (a device or pipe is
     // not read), as Read does.
     static QImage ReadFile(const QString& aFileName, qint64 aMaxBytes, int aMaxSide, qint64 aMaxPixels,
         const QList<QByteArray>& aFormats = RichTextFormats(), QString* aWhy = nullptr);
+    // The same, as ReadWithin does.
+    static QImage ReadFileWithin(const QString& aFileName, qint64 aMaxBytes, int aMaxSide, qint64 aMaxPixels,
+        const QSize& aWithin, const QList<QByteArray>& aFormats = RichTextFormats(), QString* aWhy = nullptr);
 
     // A picture on the clipboard or in a drop: the bytes of its first
     // picture format read as Read does (Qt's own conversion would hand them

@@ -1,4 +1,5 @@
 #include "BrcIcoBuilder.h"
+#include "BrcLyingPicture.h"
 #include "BrcTest.h"
 #include "common/Icon32Lib.h"
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void refuses_data();
     void refuses();
     void readsFilesWhole();
+    void aPngThatLiesAboutItsSizeIsRefusedWithinMemory();
 };
 
 // Columns: the file, the preferred size and minimum depth, the transparent
@@ -241,6 +243,27 @@ void TestIcon32Lib::readsFilesWhole()
     }
     QVERIFY_THROWS_EXCEPTION(EIconFormatError, LoadIcon32FromFile(name, 0, 16, 0));
     QVERIFY(QFile::remove(name));
+}
+
+// A PNG entry whose text chunk claims 1.8 GB in a file of a few hundred
+// bytes: refused as damaged, before the decoder allocates what it claims.
+void TestIcon32Lib::aPngThatLiesAboutItsSizeIsRefusedWithinMemory()
+{
+    TEntry lying;
+    lying.Width = 1;
+    lying.Height = 1;
+    lying.Png = true;
+    lying.Raw = BrcLying::Png();
+    const QByteArray file = BrcIco::File({ lying });
+    const long before = BrcLying::PeakMiB();
+    try {
+        const QImage img = LoadIcon32FromBytes(file, 0, 16, 0);
+        QFAIL(qPrintable(QStringLiteral("read a %1 x %2 picture").arg(img.width()).arg(img.height())));
+    } catch (const EIconFormatError& e) {
+        QCOMPARE(e.Message(), QStringLiteral("Invalid icon file format"));
+    }
+    QVERIFY2(BrcLying::PeakMiB() - before < 64,
+        qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(BrcLying::PeakMiB() - before)));
 }
 
 BRC_TEST_MAIN(TestIcon32Lib)

@@ -4,6 +4,7 @@
 
 #include "BrcIcoBuilder.h"
 #include "BrcImageLibFixture.h"
+#include "BrcLyingPicture.h"
 #include "BrcShellHost.h"
 
 #include "common/mtAppPathsU.h"
@@ -563,6 +564,54 @@ private Q_SLOTS:
             QStringLiteral("Image file broken.png cannot be recognized, do you want to delete it to avoid "
                            "this error again?"));
         QTRY_COMPARE_WITH_TIMEOUT(FileNames(bar->Viewer()->Files()), Strs({ "boss.png" }), kWaitMs);
+    }
+
+    // A PNG of a few hundred bytes whose text chunk claims 1.8 GB, put into
+    // the image library's folder and, inside an .ico, into the icon library's:
+    // it is told as unreadable (kept when the question is declined), the
+    // pictures beside it are shown, and the program's memory stays within
+    // bounds.
+    void aPictureLyingAboutItsSizeStaysWithinMemory_data()
+    {
+        QTest::addColumn<bool>("icons");
+        QTest::newRow("in an image library folder") << false;
+        QTest::newRow("inside an .ico of the icon library") << true;
+    }
+    void aPictureLyingAboutItsSizeStaysWithinMemory()
+    {
+        QFETCH(bool, icons);
+        BrcIco::TEntry lying;
+        lying.Width = 1;
+        lying.Height = 1;
+        lying.Raw = BrcLying::Png();
+        const QString file = icons ? IconsRoot() + QStringLiteral("Liar.ico")
+                                   : ImagesRoot() + QStringLiteral("People/liar.png");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(icons ? BrcIco::File({ lying }) : BrcLying::Png());
+        }
+        TShellHost h;
+        const long before = BrcLying::PeakMiB();
+        TmtThumbnailView* view = nullptr;
+        if (icons) {
+            view = DockIcons(h)->Viewer();
+            QCOMPARE(FileNames(view->Files()), Strs({ "Broken.ico", "Liar.ico", "Moon.ico", "Star.ico" }));
+        } else {
+            TfrmImageSidebar* bar = DockImages(h);
+            bar->CategoryTree()->setCurrentItem(Category(bar, QStringLiteral("People")));
+            view = bar->Viewer();
+            QCOMPARE(FileNames(view->Files()), Strs({ "boss.png", "liar.png" }));
+        }
+        const int liar = int(view->Files().indexOf(file));
+        const int sound = icons ? 2 : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(view->ThumbnailDone(liar) && view->ThumbnailDone(sound), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->ThumbnailsIdle(), kWaitMs);
+        QVERIFY(view->Thumbnail(liar).isNull());
+        QVERIFY(!view->Thumbnail(sound).isNull());
+        QVERIFY(QFile::exists(file));
+        QVERIFY2(BrcLying::PeakMiB() - before < 64,
+            qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(BrcLying::PeakMiB() - before)));
     }
 
     void withoutAnIndexTheSearchRowHides()

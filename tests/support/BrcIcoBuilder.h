@@ -27,6 +27,7 @@ struct TEntry {
     std::function<bool(int x, int y)> Masked = [](int, int) { return false; };
     QList<uint32_t> Palette; // 0x00RRGGBB, padded with black
     bool Png = false; // store a PNG of Pixel's colours instead of a bitmap
+    QByteArray Raw; // when not empty, the entry's block as it stands
 };
 
 inline void Put16(QByteArray& b, int v)
@@ -43,6 +44,8 @@ inline int Stride(int w, int bits) { return ((w * bits + 31) / 32) * 4; }
 
 inline QByteArray Block(const TEntry& e)
 {
+    if (!e.Raw.isEmpty())
+        return e.Raw;
     if (e.Png) {
         QImage img(e.Width, e.Height, QImage::Format_ARGB32);
         for (int y = 0; y < e.Height; ++y)

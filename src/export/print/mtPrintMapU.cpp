@@ -14,6 +14,7 @@
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "platform/mtExceptions.h"
+#include "platform/mtPictureReaderU.h"
 #include "platform/mtScreenDpi.h"
 
 #include <QCoreApplication>
@@ -221,7 +222,17 @@ bool TmtPrintMM::PrintMMBmp(const QString& aImageFile, const QString& aCaption, 
             return false;
     }
     const auto readPicture = [&]() {
-        QImageReader reader(aImageFile);
+        // Decoded only once its header holds (a PNG chunk that claims more
+        // than the file has would make the decoder allocate what it claims).
+        QFile file(aImageFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception(
+                GetLangStrFmt(QStringLiteral("lngPrintPictureUnreadable"), { file.errorString() }));
+        const TmtPictureHeader h = TmtPictureReader::Header(file, {});
+        if (!h.IsValid())
+            throw Exception(GetLangStrFmt(QStringLiteral("lngPrintPictureUnreadable"),
+                { QStringLiteral("not a picture that can be read") }));
+        QImageReader reader(&file, h.Format);
         reader.setAllocationLimit(2048);
         const QImage image = reader.read();
         if (image.isNull())

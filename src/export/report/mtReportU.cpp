@@ -9,7 +9,9 @@
 #include "model/types/mtBitmap32U.h"
 #include "model/types/mtFont.h"
 #include "painter/mmPaintCache.h"
+#include "platform/mtPictureReaderU.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -72,9 +74,16 @@ TmtReportData MmBuildReportData(const TMMExportParams& aParams)
     d.TitleFont = UnitFont(d.TitleFont);
     d.FooterFont = UnitFont(QFont());
     if (!aParams.BitmapFile.isEmpty() && QFileInfo(aParams.BitmapFile).isFile()) {
-        QImageReader reader(aParams.BitmapFile);
-        reader.setAllocationLimit(1024);
-        d.Cover = reader.read();
+        // Decoded only once its header holds (a PNG chunk that claims more
+        // than the file has would make the decoder allocate what it claims).
+        QFile file(aParams.BitmapFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (const TmtPictureHeader h = TmtPictureReader::Header(file, {}); h.IsValid()) {
+                QImageReader reader(&file, h.Format);
+                reader.setAllocationLimit(1024);
+                d.Cover = reader.read();
+            }
+        }
     }
 
     QList<TmmTopic*> topics = aParams.Topics;

@@ -21,6 +21,7 @@
 #include "panels/imagelib/mtThumbnailViewU.h"
 #include "panels/richtext/mtRichTextUiU.h"
 #include "platform/mtIniFileU.h"
+#include "platform/mtPictureReaderU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,15 +67,14 @@ QString HintFileOf(const QString& aFile)
     return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".txt");
 }
 
-// A thumbnail of a picture file within aMax, made on a worker thread.
+// A thumbnail of a picture file within aMax, made on a worker thread: read
+// by the bounded reader, within the bounds of a topic's picture (what a
+// click on it makes of it), in any format Qt reads.
 QImage LoadPictureThumbnail(const QString& aFile, const QSize& aMax)
 {
-    QImageReader reader(aFile);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > aMax.width() || size.height() > aMax.height()))
-        reader.setScaledSize(size.scaled(aMax, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage img = reader.read();
+    constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+    const QImage img = TmtPictureReader::ReadFileWithin(
+        aFile, MaxFileBytes, TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels, aMax, {});
     if (img.isNull())
         return img;
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);

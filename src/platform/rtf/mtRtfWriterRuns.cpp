@@ -1,3 +1,5 @@
+#include "platform/mtPictureReaderU.h"
+#include "platform/rtf/mtRtfReader.h"
 #include "platform/rtf/mtRtfUtils.h"
 #include "platform/rtf/mtRtfWriterPrivate.h"
 
@@ -21,7 +23,8 @@ QImage ResourceImage(const QTextDocument* doc, const QString& name)
     case QMetaType::QPixmap:
         return v.value<QPixmap>().toImage();
     case QMetaType::QByteArray:
-        return QImage::fromData(v.toByteArray());
+        return TmtPictureReader::Read(v.toByteArray(), TmtRtfReader::kMaxPictureSide,
+            qint64(TmtRtfReader::kMaxPictureSide) * TmtRtfReader::kMaxPictureSide, {});
     default:
         return QImage();
     }

@@ -8,6 +8,8 @@
 #include "kz/mtUiServices.h"
 #include "kz/widgets/kzChromePanelU.h"
 #include "kz/widgets/mtTextEditsU.h"
+#include "model/types/mtBitmap32U.h"
+#include "platform/mtPictureReaderU.h"
 #include "shell/support/IssueCrashHookU.h"
 #include "shell/support/IssueUploadCommonsU.h"
 #include "shell/support/IssueUploadThreadU.h"
@@ -212,7 +214,9 @@ TfrmIssueUpload::TfrmIssueUpload(std::unique_ptr<TEndUserBug> aBug, QWidget* aPa
     lblScreenshot->setObjectName(QStringLiteral("lblScreenshot"));
     QPixmap shot;
     if (!FBug->ScreenshotPngBase64.isEmpty())
-        shot.loadFromData(QByteArray::fromBase64(FBug->ScreenshotPngBase64.toLatin1()), "PNG");
+        shot = QPixmap::fromImage(
+            TmtPictureReader::Read(QByteArray::fromBase64(FBug->ScreenshotPngBase64.toLatin1()),
+                TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels, { QByteArrayLiteral("png") }));
     if (shot.isNull()) {
         chkIncludeScreenshot->setChecked(false);
         chkIncludeScreenshot->setEnabled(false);

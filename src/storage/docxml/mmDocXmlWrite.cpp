@@ -1,5 +1,6 @@
 // Writer of the stored document form (grammar in mmDocXmlU.h).
 
+#include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlPriv.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -380,7 +381,8 @@ private:
         else if (aResource.typeId() == QMetaType::QPixmap)
             image = aResource.value<QPixmap>().toImage();
         else if (aResource.typeId() == QMetaType::QByteArray)
-            image.loadFromData(aResource.toByteArray());
+            image = TmtPictureReader::Read(
+                aResource.toByteArray(), TmmDocXml::kMaxPictureSide, TmmDocXml::kMaxPicturePixels, {});
         if (image.isNull())
             return {};
         QByteArray png;

@@ -15,7 +15,9 @@
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mmIconU.h"
+#include "model/types/mtBitmap32U.h"
 #include "model/types/mtCommonTypesU_Misc.h"
+#include "platform/mtPictureReaderU.h"
 #include "view/base/mtViewHooksU.h"
 #include "view/base/mtViewKeysU.h"
 #include "view/outline/mtOutlineDelegate.h"
@@ -118,9 +120,8 @@ TfrmOutlineView::~TfrmOutlineView()
 
 QImage TfrmOutlineView::IconImage(const QString& aPath) const
 {
-    QImage img;
-    img.loadFromData(GetIconImageForHtml(aPath), "PNG");
-    return img;
+    return TmtPictureReader::Read(GetIconImageForHtml(aPath), TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels,
+        { QByteArrayLiteral("png") });
 }
 
 void TfrmOutlineView::showEvent(QShowEvent* aEvent)
