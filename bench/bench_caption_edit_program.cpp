@@ -10,6 +10,12 @@
 // commit: with distinct lines, every line is laid out for the first time.
 // Target: open and commit under 300 ms at 5,000,000.
 //
+// BM_CaptionEditWindowWait: the same caption, with each step timed by how
+// long the window waits for its event loop (BenchWaitMeter.h): F2, a letter
+// typed at the end, Return. "<step> wait ms" is the longest wait of the
+// clock, "<step> cpu ms" of the window thread's own CPU time (which other
+// programs on a busy machine do not lengthen). Target: under 100 ms each.
+//
 // BM_CaptionEditorIdle opens the editor on a caption of one paragraph of
 // 150,000 characters (or of lines) with the caret at its end and lets the
 // event loop run for two seconds: "idle cpu ms/s" is the processor time the
@@ -18,9 +24,12 @@
 //
 //   BUILD_DIR=build/bench bash scripts/bench.sh bench_caption_edit_program
 
+#include "BenchWaitMeter.h"
 #include "ProgramBenchHost.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -120,6 +129,64 @@ void BM_CaptionEditOpenCommit(benchmark::State& state)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
+// Runs aStep and the event loop until quiet, and the event loop a little
+// more; the window's longest wait meanwhile (clock and CPU ms).
+template <class TStep> std::pair<double, double> WindowWait(TStep&& aStep)
+{
+    TBenchWaitMeter meter;
+    LateWorkMs(20);
+    aStep();
+    DrainEvents();
+    LateWorkMs(20);
+    return { meter.Longest(), meter.LongestCpu() };
+}
+
+void BM_CaptionEditWindowWait(benchmark::State& state)
+{
+    TCaptionHost& h = CaptionHost(int(state.range(0)), state.range(1) != 0);
+    if (!h.Target || !h.Host.Canvas()) {
+        state.SkipWithError("the map did not open");
+        return;
+    }
+    const char* const names[] = { "F2", "key", "Return" };
+    double wait[3] = {};
+    double cpu[3] = {};
+    int runs = 0;
+    for (auto _ : state) {
+        h.Host.SelectOnly(h.Target);
+        QWidget* editor = nullptr;
+        const auto f2 = WindowWait([&] { QTest::keyClick(h.Host.Canvas(), Qt::Key_F2); });
+        editor = QApplication::focusWidget();
+        if (!editor || editor == h.Host.Canvas()) {
+            state.SkipWithError("no caption editor opened");
+            return;
+        }
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        DrainEvents();
+        const auto key = WindowWait([&] { QTest::keyClick(editor, Qt::Key_X); });
+        const auto ret = WindowWait([&] { QTest::keyClick(editor, Qt::Key_Return); });
+        const std::pair<double, double> steps[] = { f2, key, ret };
+        double longest = 0;
+        for (int i = 0; i < 3; ++i) {
+            wait[i] = std::max(wait[i], steps[i].first);
+            cpu[i] = std::max(cpu[i], steps[i].second);
+            longest = std::max(longest, steps[i].first);
+        }
+        state.SetIterationTime(longest / 1000.0);
+        ++runs;
+        if (h.Target->GetText().join(u'\n').size() != h.Chars + 1) {
+            state.SkipWithError("the typed letter was not stored");
+            return;
+        }
+        TmtApp::Instance().Undo();
+        DrainEvents();
+    }
+    for (int i = 0; i < 3; ++i) {
+        state.counters[std::string(names[i]) + " wait ms"] = wait[i];
+        state.counters[std::string(names[i]) + " cpu ms"] = cpu[i];
+    }
+}
+
 void BM_CaptionEditorIdle(benchmark::State& state)
 {
     TCaptionHost& h = CaptionHost(int(state.range(0)), false, state.range(1) != 0);
@@ -164,6 +231,14 @@ BENCHMARK(BM_CaptionEditOpenCommit)
     ->ArgNames({ "chars", "distinct" })
     ->Args({ 1000000, 0 })
     ->Args({ 5000000, 0 })
+    ->Args({ 5000000, 1 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK(BM_CaptionEditWindowWait)
+    ->ArgNames({ "chars", "distinct" })
+    ->Args({ 1200000, 1 })
     ->Args({ 5000000, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -192,7 +192,8 @@ bool FirstWrappedPieceReaching(const QString& aText, const QFont& aFont, const Q
 } // namespace
 
 void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop, TmmTextIndex* aIndex)
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop, TmmTextIndex* aIndex,
+    qreal aCentreHeight)
 {
     TmmTextIndex ownIndex;
     TmmTextIndex& index = aIndex ? *aIndex : ownIndex;
@@ -215,7 +216,19 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
     // lies out of sight or the part reaches the text's end.
     const QFontMetricsF fm(font);
     const qreal narrowest = qMax<qreal>(0.5, fm.averageCharWidth() / 4);
-    qsizetype rows = qsizetype(std::ceil(aVisible.height() / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+    // What can be seen, from the top of the text: a text centred in a
+    // rectangle of another height starts above or below the rectangle's top
+    // (by half the difference), once the height of the whole text is known.
+    qreal visibleTop = aVisibleTop;
+    qreal visibleBottom = aVisible.height();
+    const auto seenFromTextTop = [&](qreal aWholeHeight) {
+        if (aCentreHeight < 0 || aWholeHeight < 0)
+            return;
+        const qreal offset = (aCentreHeight - aWholeHeight) / 2;
+        visibleTop = qMax<qreal>(0, std::floor(aVisibleTop - offset));
+        visibleBottom = qMax<qreal>(1, aVisible.height() - offset);
+    };
+    qsizetype rows = qsizetype(std::ceil(visibleBottom / qMax<qreal>(1, fm.lineSpacing()))) + 2;
     // Characters a line can show: wrapped, as many as its width holds; not
     // wrapped, as many as the visible width shows.
     const qreal colsWidth = qMin<qreal>(aWordWrap ? qMax<qreal>(1, lineWidth) : aVisible.width(), 1.0e9);
@@ -236,6 +249,13 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         const qsizetype lines = aText.count(u'\n') + 1;
         firstRow
             = FirstLineReaching(aVisibleTop, RowHeight(font), fm.leading(), lines, firstTop, FWholeHeight);
+        seenFromTextTop(FWholeHeight);
+        if (visibleTop != aVisibleTop) {
+            qreal wholeHeight = 0;
+            firstRow
+                = FirstLineReaching(visibleTop, RowHeight(font), fm.leading(), lines, firstTop, wholeHeight);
+        }
+        rows = qsizetype(std::ceil(visibleBottom / qMax<qreal>(1, fm.lineSpacing()))) + 2;
         for (qsizetype row = 0; row < firstRow; ++row)
             firstFrom = aText.indexOf(u'\n', firstFrom) + 1;
         rows = qMax<qsizetype>(1, rows - firstRow);
@@ -243,14 +263,23 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         && allAlike()) {
         // Wrapped, the pieces of lines above the visible top are left out
         // when their rows are known; every row is as high as the font's.
-        if (FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), aVisibleTop, RowHeight(font),
-                fm.leading(), index, firstFrom, firstTop)) {
+        const auto firstPiece = [&] {
+            return FirstWrappedPieceReaching(aText, aFont, aDevice, int(lineWidth), visibleTop,
+                RowHeight(font), fm.leading(), index, firstFrom, firstTop);
+        };
+        bool found = firstPiece();
+        if (found && index.Whole && !index.Bottoms.empty()) {
+            FWholeHeight = index.Bottoms.back();
+            seenFromTextTop(FWholeHeight);
+            rows = qsizetype(std::ceil(visibleBottom / qMax<qreal>(1, fm.lineSpacing()))) + 2;
+            if (visibleTop != aVisibleTop)
+                found = firstPiece(); // the pieces are known now: a search among them
+        }
+        if (found) {
             if (firstFrom > 0) {
-                const qreal below = qMax<qreal>(0, aVisible.height() - firstTop);
+                const qreal below = qMax<qreal>(0, visibleBottom - firstTop);
                 rows = qsizetype(std::ceil(below / qMax<qreal>(1, fm.lineSpacing()))) + 2;
             }
-            if (index.Whole && !index.Bottoms.empty())
-                FWholeHeight = index.Bottoms.back();
         } else {
             firstFrom = 0;
             firstTop = 0;
@@ -306,7 +335,7 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         if (lines == 0)
             break;
         if (aWordWrap) {
-            if (toEnd || FLayout.lineAt(lines - 1).y() >= aVisible.height())
+            if (toEnd || FLayout.lineAt(lines - 1).y() >= visibleBottom)
                 break;
             rows = ProductUpTo(rows, 4, n);
             continue;
@@ -315,13 +344,13 @@ void TmmTextBlock::Layout(const QString& aText, const QFont& aFont, const QPaint
         // are in) and every line that was cut reaches past the visible right.
         bool enough = true;
         const QTextLine last = FLayout.lineAt(lines - 1);
-        if (!toEnd && last.y() + last.height() < aVisible.height() && lines >= rows) {
+        if (!toEnd && last.y() + last.height() < visibleBottom && lines >= rows) {
             rows = ProductUpTo(rows, 2, n + 1);
             enough = false;
         }
         for (int i = 0; i < lines && enough; ++i) {
             const QTextLine line = FLayout.lineAt(i);
-            if (line.y() >= aVisible.height())
+            if (line.y() >= visibleBottom)
                 break;
             if (line.textLength() >= cols && line.naturalTextWidth() < aVisible.width()) {
                 cols = ProductUpTo(cols, 4, n);
@@ -399,7 +428,7 @@ void TmmTextBlock::Draw(QPainter& aPainter, const QRectF& aRect, int aAlign) con
 }
 
 const TmmTextBlock& TmmCachedText::Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop)
+    bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible, qreal aVisibleTop, qreal aCentreHeight)
 {
     const int dpi = aDevice ? aDevice->logicalDpiY() : 0;
     const qreal wrapWidth = aWordWrap ? aWrapWidth : -1;
@@ -408,11 +437,13 @@ const TmmTextBlock& TmmCachedText::Get(const QString& aText, const QFont& aFont,
         && (aVisible.isEmpty() || aVisible.width() > FVisible.width() || aVisible.height() > FVisible.height()
             || aVisibleTop < FVisibleTop);
     const bool changed = !FValid || FDpi != dpi || FWordWrap != aWordWrap || FWrapWidth != wrapWidth
-        || FText != aText || FFont != aFont;
+        || FText != aText || FFont != aFont || FCentreHeight != aCentreHeight;
     if (changed || moreInView) {
         if (changed)
             FIndex = TmmTextIndex();
-        FBlock.Layout(aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible, aVisibleTop, &FIndex);
+        FBlock.Layout(
+            aText, aFont, aDevice, aWordWrap, aWrapWidth, aVisible, aVisibleTop, &FIndex, aCentreHeight);
+        FCentreHeight = aCentreHeight;
         FVisible = aVisible;
         FVisibleTop = aVisibleTop;
         FText = aText;

@@ -59,9 +59,12 @@ public:
     // takes come from the measuring cache (TmtTextMeasureCache::Pieces),
     // which lays a line out once and keeps its rows for later frames.
     // aIndex, when given, is read and added to (see TmmTextIndex).
+    // aCentreHeight: the height of the rectangle Draw will centre the text
+    // in vertically (-1: drawn from the top); aVisible and aVisibleTop are
+    // from that rectangle's top, and the text starts where centring puts it.
     void Layout(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice, bool aWordWrap,
         qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0,
-        TmmTextIndex* aIndex = nullptr);
+        TmmTextIndex* aIndex = nullptr, qreal aCentreHeight = -1);
     // Draws into aRect, never clipped. aAlign: Qt::AlignHCenter and/or
     // Qt::AlignVCenter; otherwise left and top. The pen colour is the text colour.
     // A text laid out in part is centred vertically when the height of the
@@ -102,12 +105,15 @@ class TmmCachedText {
 public:
     // aVisible as for TmmTextBlock::Layout. A text laid out in part is laid
     // out again when more of it comes into view; a whole one is kept.
+    // aCentreHeight as for TmmTextBlock::Layout.
     const TmmTextBlock& Get(const QString& aText, const QFont& aFont, const QPaintDevice* aDevice,
-        bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0);
+        bool aWordWrap, qreal aWrapWidth, const QSizeF& aVisible = QSizeF(), qreal aVisibleTop = 0,
+        qreal aCentreHeight = -1);
 
 private:
     QSizeF FVisible;
     qreal FVisibleTop = 0;
+    qreal FCentreHeight = -1;
     QString FText;
     QFont FFont;
     int FDpi = 0;

@@ -71,11 +71,12 @@ const TmmTextBlock* TMMPainter::TopicTextBlock(
     r.Right += TopicTextRightRoom(z);
     r.Bottom += int(TmtHelperGeo::Trunc(float(2 * z)));
     aRect = ToRectF(r);
-    // A caption of pages is laid out only as far as the device shows it.
+    // A caption of pages is laid out only as far as the device shows it,
+    // centred in the rectangle as it is drawn.
     qreal top = 0;
     const QSizeF visible = aCtx.Canvas ? VisibleFrom(*aCtx.Canvas, aRect, top) : QSizeF();
-    return &aData.Text.Get(
-        t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(), aRect.width(), visible, top);
+    return &aData.Text.Get(t->GetText().join(u'\n'), font, aCtx.TextDevice, t->IsCustomTextWidth(),
+        aRect.width(), visible, top, aRect.height());
 }
 
 void TMMPainter::DrawTopicNumbering(const TmmPaintContext& aCtx, TmmTopic* t, TmmTopicPaintData& aData)

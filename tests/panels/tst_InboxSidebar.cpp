@@ -453,6 +453,33 @@ private Q_SLOTS:
         form->close();
     }
 
+    // The capture window's box takes what a card's editor takes: of a pasted
+    // line of 200,000 characters the first 2,048, with the notice; a key
+    // beyond is not taken; Tab stays typed text and Esc still closes.
+    void theCaptureBoxStopsAtTheNoteEditorsLimit()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->ShowInboxNoteCaptureForm();
+        TfrmInboxNoteCapture* form = side->CaptureForm();
+        QVERIFY(form);
+        QTest::keyClick(form->edtNotes, Qt::Key_Tab);
+        QCOMPARE(form->edtNotes->toPlainText(), u"\t"_qs);
+        QGuiApplication::clipboard()->setText(QString(200000, u'x'));
+        QTest::keyClick(form->edtNotes, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->edtNotes->toPlainText(), u"\t"_qs + QString(2047, u'x'));
+        QCOMPARE(FUi.Toasts.size(), 1);
+        QCOMPARE(FUi.Toasts[0].Msg,
+            u"The note editor of the inbox takes at most 2048 characters: what would go beyond was not "
+            "taken."_qs);
+        QTest::keyClicks(form->edtNotes, QStringLiteral("abc"));
+        QCOMPARE(form->edtNotes->toPlainText().size(), 2048);
+        // The box keeps its place above the buttons.
+        QVERIFY(form->edtNotes->geometry().bottom() < form->btnOK->geometry().top());
+        QTest::keyClick(form->edtNotes, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(DbRows()[0], QString(2047, u'x') + u"|"_qs);
+    }
+
     // A note longer than the card editor takes (captured, dropped) is shown
     // whole in the editor and never shortened: ended unchanged it stays as it
     // was, edited it is stored whole.

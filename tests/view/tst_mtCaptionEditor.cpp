@@ -12,6 +12,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -66,6 +71,83 @@ int CanvasWrapWidth(TmmTopic* aTopic, float aZoom)
     const int dpi = TmtHelperGeo::PixPerInchX();
     const TRect r = aTopic->GetTextRect(dpi, dpi, aZoom);
     return r.Right - r.Left + (aZoom == 1.0f ? 5 : int(12 * aZoom));
+}
+
+// 3,000 lines as a person pastes them from a log: "Line N" after a few
+// blanks, then a word of 0 to 40 letters, so that some lines wrap.
+QString TallCaption()
+{
+    QStringList lines;
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmn");
+    for (int i = 0; i < 3000; ++i)
+        lines << QString(i % 4, u' ') + QStringLiteral("Line %1 ").arg(i) + letters.left((i * 7) % 41);
+    return lines.join(u'\n');
+}
+
+// The tallest band of pixel rows, within aRect of aImage, in which no pixel
+// is darker than the topic's light fill (no ink of the text).
+int TallestBlankBand(const QImage& aImage, const QRect& aRect)
+{
+    int tallest = 0;
+    int band = 0;
+    for (int y = aRect.top(); y <= aRect.bottom(); ++y) {
+        bool ink = false;
+        for (int x = aRect.left(); x <= aRect.right() && !ink; ++x)
+            ink = qGray(aImage.pixel(x, y)) < 128;
+        band = ink ? 0 : band + 1;
+        tallest = std::max(tallest, band);
+    }
+    return tallest;
+}
+
+// Counts the queued calls and layout requests that reach the widgets of one
+// window: a window at rest receives none of them.
+class TPostedEventCounter : public QObject {
+public:
+    explicit TPostedEventCounter(QWidget* aWindow)
+        : FWindow(aWindow)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TPostedEventCounter() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        const QEvent::Type t = aEvent->type();
+        if (t == QEvent::MetaCall || t == QEvent::LayoutRequest)
+            if (auto* w = qobject_cast<QWidget*>(aWatched); w && (w == FWindow || FWindow->isAncestorOf(w)))
+                ++Count;
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+// Whether the window comes to rest: after a few turns of the event loop, a
+// further hundred turns deliver it at most a couple of queued calls or
+// layout requests.
+bool Settles(QWidget* aWindow)
+{
+    TPostedEventCounter counter(aWindow);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    counter.Count = 0;
+    for (int i = 0; i < 100; ++i)
+        QCoreApplication::processEvents();
+    return counter.Count <= 2;
+}
+
+// What an input method sends for a dead key: the accent shown under the
+// caret, not yet typed (aPreedit), and what it types (aCommit).
+void SendInputMethod(QWidget* aTo, const QString& aPreedit, const QString& aCommit)
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!aPreedit.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(aPreedit.size()), 1);
+    QInputMethodEvent event(aPreedit, attributes);
+    event.setCommitString(aCommit);
+    QApplication::sendEvent(aTo, &event);
 }
 
 } // namespace
@@ -168,6 +250,148 @@ private Q_SLOTS:
         QTest::keyClick(ed, Qt::Key_Return);
         QCOMPARE(ViewTest::Caption(r1), QStringLiteral("A clear way"));
         QVERIFY(!r1->IsCustomTextWidth());
+    }
+
+    // A caption of 3,000 lines pasted into the editor and stored is drawn
+    // wherever the canvas shows it: moved by the scroll bar from its top to
+    // its end and back by the wheel, at several zooms, every part of its
+    // text inside the view holds ink, with no gap taller than two lines.
+    void tallPastedCaptionIsDrawnWhereverItIsScrolled_data()
+    {
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("100 %") << 1.0f;
+        QTest::newRow("75 %") << 0.75f;
+        QTest::newRow("150 %") << 1.5f;
+    }
+    void tallPastedCaptionIsDrawnWhereverItIsScrolled()
+    {
+        QFETCH(float, zoom);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        host->View->SetZoomRate(zoom);
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        const QString text = TallCaption();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), text);
+        QApplication::processEvents();
+
+        QScrollBar* bar = host->Canvas()->verticalScrollBar();
+        const int dpi = TmtHelperGeo::PixPerInchX();
+        const TRect tr = r1->GetTextRect(dpi, dpi, zoom);
+        // Where drawText puts the whole caption: wrapped at the canvas's
+        // width, centred on the text rectangle (2 pixels taller at 100 %).
+        QFont font;
+        QVERIFY(TMMPainter::ZoomedFont(r1->GetFont(), zoom, font));
+        const QFontMetrics fm(QFont(font, host->Viewport()));
+        const int lineHeight = fm.height();
+        const int textHeight
+            = fm.boundingRect(QRect(0, 0, CanvasWrapWidth(r1, zoom), 1 << 30), Qt::TextWordWrap, text).height();
+        const int rectHeight = tr.Bottom - tr.Top + int(2 * zoom);
+        const int textTop = tr.Top + (rectHeight - textHeight) / 2;
+        QVERIFY2(textHeight > 40 * host->Viewport()->height(), qPrintable(QString::number(textHeight)));
+        // The rows of the text the view shows, cut two lines short at both
+        // of its ends.
+        const auto check = [&](const QString& aWhere) {
+            host->Viewport()->repaint();
+            const QImage shown = host->Viewport()->grab().toImage();
+            const QPoint topLeft = host->Canvas()->PageToViewport(QPoint(tr.Left, textTop + 2 * lineHeight));
+            const QPoint bottomRight
+                = host->Canvas()->PageToViewport(QPoint(tr.Right, textTop + textHeight - 2 * lineHeight));
+            const QRect area = QRect(topLeft, bottomRight) & shown.rect();
+            if (area.height() < 4 * lineHeight)
+                return;
+            const int blank = TallestBlankBand(shown, area);
+            if (blank > 2 * lineHeight) {
+                shown.save(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("tall_caption_%1.png").arg(int(zoom * 100))));
+                QFAIL(qPrintable(QStringLiteral("%1 (scroll bar at %2 of %3): %4 blank rows")
+                                     .arg(aWhere)
+                                     .arg(bar->value())
+                                     .arg(bar->maximum())
+                                     .arg(blank)));
+            }
+        };
+        const int barAtTop = bar->value() + host->Canvas()->PageToViewport(QPoint(tr.Left, textTop)).y();
+        const int barAtEnd = barAtTop + textHeight - host->Viewport()->height();
+        // The scroll bar dragged down in steps, from the text's top to its end.
+        for (int v = barAtTop; v < barAtEnd; v += (barAtEnd - barAtTop) / 23) {
+            bar->setValue(v);
+            check(QStringLiteral("dragged down"));
+        }
+        bar->setValue(std::min(barAtEnd, bar->maximum()));
+        check(QStringLiteral("at the end"));
+        // The wheel turned up from the end, a few notches at a time.
+        for (int turn = 0; turn < 12; ++turn) {
+            const QPoint at = host->Viewport()->rect().center();
+            QWheelEvent wheel(at, host->Viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(host->Viewport(), &wheel);
+            check(QStringLiteral("wheel up"));
+        }
+        // Near the top again.
+        bar->setValue(barAtTop + 3 * host->Viewport()->height());
+        check(QStringLiteral("near the top"));
+    }
+
+    // Dead keys typed into the editor (F2, grave, dead acute, a, w, o,
+    // Return), on captions and views of several widths, around the width at
+    // which the editor wraps: after every key the window comes to rest, and
+    // the caption stored is the one typed.
+    void deadKeysLeaveTheWindowAtRest_data()
+    {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<QString>("caption");
+        const QString nearWrap = kSentence.left(27);
+        for (const int width : { 260, 420, 900 }) {
+            QTest::addRow("%d px, short caption", width) << width << QStringLiteral("Plan");
+            QTest::addRow("%d px, caption at the wrap count", width) << width << nearWrap;
+            QTest::addRow("%d px, wrapped caption", width) << width << kSentence;
+        }
+    }
+    void deadKeysLeaveTheWindowAtRest()
+    {
+        QFETCH(int, viewWidth);
+        QFETCH(QString, caption);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(viewWidth, 400));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(caption);
+        }
+        ViewTest::Select(*host, r1);
+        host->View->EnsureLastSelectedTopicVisible(false);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(Settles(host->Window));
+        const struct {
+            QString Preedit;
+            QString Commit;
+        } steps[] = {
+            { u"`"_qs, QString() }, // grave
+            { u"\u00B4"_qs, u"`"_qs }, // dead acute: the grave alone is typed
+            { QString(), u"\u00E1"_qs }, // a
+            { QString(), u"w"_qs },
+            { QString(), u"o"_qs },
+        };
+        for (const auto& step : steps) {
+            SendInputMethod(ed, step.Preedit, step.Commit);
+            QVERIFY2(Settles(host->Window), qPrintable(step.Preedit + u'|' + step.Commit));
+        }
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(Settles(host->Window));
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), caption + u"`\u00E1wo"_qs);
     }
 
     // A caption within the wrap count stays on one line and grows the editor

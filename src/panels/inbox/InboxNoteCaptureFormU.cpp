@@ -2,7 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
-#include "kz/widgets/mtTextEditsU.h"
+#include "panels/inbox/InboxNotesViewU.h"
 #include "panels/inbox/InboxSidebarFormU.h"
 #include "view/base/BaseForm.h"
 
@@ -13,7 +13,28 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace {
+
+// The text box of the window: it takes what the editor of a card takes (a
+// line of hundreds of thousands of characters would be laid out anew on every
+// key), with the same notice when more is typed or pasted, but keeps its
+// place in the window and leaves Tab to the text.
+class TCaptureNoteEditor : public TInboxNoteEditor {
+public:
+    explicit TCaptureNoteEditor(QWidget* aParent)
+        : TInboxNoteEditor(aParent)
+    {
+        // A card's editor grows over the list; this one stays in its layout.
+        disconnect(document(), &QTextDocument::contentsChanged, this, nullptr);
+        setFrameShape(QFrame::StyledPanel);
+        setTabChangesFocus(false);
+    }
+};
+
+} // namespace
 
 TfrmInboxNoteCapture::TfrmInboxNoteCapture()
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -22,7 +43,8 @@ TfrmInboxNoteCapture::TfrmInboxNoteCapture()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(GetLangStr(QStringLiteral("s_InboxNoteCapture_Caption")));
     auto* layout = new QVBoxLayout(this);
-    edtNotes = new TmtPlainTextEdit(this);
+    auto* editor = new TCaptureNoteEditor(this);
+    edtNotes = editor;
     edtNotes->setObjectName(QStringLiteral("edtNotes"));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(TmtFormSupport::ScaleFontSize(16));
@@ -44,6 +66,7 @@ TfrmInboxNoteCapture::TfrmInboxNoteCapture()
     resize(TmtFormSupport::ScaleControlSize(520), TmtFormSupport::ScaleControlSize(300));
     connect(btnOK, &QPushButton::clicked, this, [this] { Accept(); });
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(editor, &TInboxNoteEditor::EditCancelled, this, &QWidget::close);
 }
 
 TfrmInboxNoteCapture::~TfrmInboxNoteCapture()

@@ -4,8 +4,9 @@
 // window that the global capture hot key opens over any program. "&OK" (or
 // Ctrl+Enter in the text) sends the trimmed text to the inbox
 // (nothing for a blank text) and closes; "&Cancel" (or Esc released) closes.
-// A note that cannot be stored is reported and the window stays open with
-// its text. Closing frees the window and tells the inbox sidebar, so the next
+// The text box takes as many characters as the editor of an inbox card,
+// and says so when more is typed or pasted. A note that cannot be stored is
+// reported and the window stays open with its text. Closing frees the window and tells the inbox sidebar, so the next
 // hot key opens a fresh one. A top-level window without owner. GUI thread only.
 
 #include <QWidget>
