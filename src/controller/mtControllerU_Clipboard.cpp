@@ -86,6 +86,28 @@ int AskPasteAsNotes()
     return mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
 }
 
+// Whether the topics of aList fit under aTarget: a topic holds at most
+// MaxTopicIdx + 1 subtopics and a map at most MaxTopicLevel levels. When they
+// do not, the person is told why and nothing has changed yet.
+bool PastedTopicsFit(const TmmTopic* aTarget, const TmmTopicList* aList)
+{
+    TmmTopicList tops(aList->GetDoc(), false);
+    aList->GetTopLevelTopicList(&tops);
+    const qint64 children = qint64(aTarget->GetChildCount(false)) + tops.Count();
+    if (children > MaxTopicIdx + 1) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManySubtopics"),
+            { QString::number(children), QString::number(MaxTopicIdx + 1) }));
+        return false;
+    }
+    const qint64 deepest = qint64(aTarget->GetLevel()) + 1 + aList->GetMaxLevel() - aList->GetMinLevel();
+    if (deepest > MaxTopicLevel) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManyLevels"),
+            { QString::number(deepest), QString::number(MaxTopicLevel) }));
+        return false;
+    }
+    return true;
+}
+
 TmmTopic* SelectedTopicWithPictureSelected(const TmtApp& aApp)
 {
     TmmTopic* topic = aApp.GetLastSelectedTopic();
@@ -127,6 +149,8 @@ bool PasteTextAsTopics(TmtApp& aApp)
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
         return aApp.ExecuteCommand(std::move(group));
+    if (!PastedTopicsFit(selected, list.get()))
+        return false;
     TmtAppEdits::StyleTopicsForNewParent(selected, list.get());
     {
         TPastedContentScope content(pcText);
@@ -237,6 +261,10 @@ bool TmtAppClipboard::Paste()
 {
     if (!FApp.IsSingleTopicSelected())
         return false;
+    // What another program holds is read (within a bound) before anything
+    // is decided; when it does not answer, nothing is pasted.
+    if (!CbMgr().ReadOtherProgramsContent(false))
+        return false;
     if (IMMView* view = FApp.ActiveMindMapView();
         view && view->GetIsEditingText() && view->TopicCaptionEditorCanPaste())
         return view->TopicCaptionEditorPaste();
@@ -266,7 +294,7 @@ bool TmtAppClipboard::PasteAsTopic()
             TmmAutoArrangeOff arrangeOff(map);
             list->DeepCopy(kept, true);
         }
-        if (list->IsEmpty())
+        if (list->IsEmpty() || !PastedTopicsFit(target, list.get()))
             return false;
         std::unique_ptr<TmtCommand> cmd;
         {
