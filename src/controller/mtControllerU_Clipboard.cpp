@@ -15,6 +15,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
 #include "common/mtAppServicesU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtPanelIntfU.h"
@@ -29,6 +30,9 @@
 #include "model/topic/mmHyperlinkU.h"
 #include "model/topic/mmTopicImageU.h"
 #include "model/topic/mmTopicListU.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -86,20 +90,75 @@ int AskPasteAsNotes()
     return mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
 }
 
-// Whether the topics of aList fit under aTarget: a topic holds at most
-// MaxTopicIdx + 1 subtopics and a map at most MaxTopicLevel levels. When they
-// do not, the person is told why and nothing has changed yet.
-bool PastedTopicsFit(const TmmTopic* aTarget, const TmmTopicList* aList)
+// The shape of what a paste adds under its target: the topics that become
+// the target's subtopics, and how many levels below them the deepest lies.
+struct TPastedShape {
+    qsizetype TopLevel = 0;
+    int Depth = 0;
+};
+
+TPastedShape ShapeOf(const TmmTopicList* aList)
 {
     TmmTopicList tops(aList->GetDoc(), false);
     aList->GetTopLevelTopicList(&tops);
-    const qint64 children = qint64(aTarget->GetChildCount(false)) + tops.Count();
+    return { tops.Count(), std::max(0, aList->GetMaxLevel() - aList->GetMinLevel()) };
+}
+
+// The same for the topics indented text makes (MtConvertWideStringToTopicList
+// reads the indentation so): counted from the lines, before any topic is made.
+TPastedShape ShapeOf(QStringList aLines)
+{
+    TPastedShape shape;
+    if (aLines.isEmpty())
+        return shape;
+    TmtHelperText::TrimStrList(aLines, true);
+    aLines[0] = aLines[0].trimmed();
+    struct TLevel {
+        int Depth; // -1: no parent among the pasted topics
+        int Indent;
+        int Running = -1;
+        bool Made = false;
+    };
+    std::vector<TLevel> levels { TLevel { -1, 0 } };
+    qsizetype i = 0;
+    while (i < aLines.size()) {
+        TLevel& level = levels.back();
+        const int s = TmtHelperText::GetSpaceCount(aLines[i]);
+        if (level.Running < 0)
+            level.Running = s;
+        if (level.Indent != 0 && s < level.Indent) {
+            levels.pop_back();
+            continue;
+        }
+        if (s <= level.Running) {
+            if (!aLines[i].trimmed().isEmpty()) {
+                if (level.Depth < 0)
+                    ++shape.TopLevel;
+                shape.Depth = std::max(shape.Depth, level.Depth + 1);
+                level.Made = true;
+            }
+            level.Running = s;
+            ++i;
+        } else {
+            const int depth = level.Made ? std::max(0, level.Depth + 1) : -1;
+            levels.push_back(TLevel { depth, s });
+        }
+    }
+    return shape;
+}
+
+// Whether what a paste adds fits under aTarget: a topic holds at most
+// MaxTopicIdx + 1 subtopics and a map at most MaxTopicLevel levels. When it
+// does not, the person is told why; nothing has changed yet.
+bool PastedTopicsFit(const TmmTopic* aTarget, const TPastedShape& aShape)
+{
+    const qint64 children = qint64(aTarget->GetChildCount(false)) + aShape.TopLevel;
     if (children > MaxTopicIdx + 1) {
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManySubtopics"),
             { QString::number(children), QString::number(MaxTopicIdx + 1) }));
         return false;
     }
-    const qint64 deepest = qint64(aTarget->GetLevel()) + 1 + aList->GetMaxLevel() - aList->GetMinLevel();
+    const qint64 deepest = qint64(aTarget->GetLevel()) + 1 + aShape.Depth;
     if (deepest > MaxTopicLevel) {
         mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManyLevels"),
             { QString::number(deepest), QString::number(MaxTopicLevel) }));
@@ -145,12 +204,21 @@ bool PasteTextAsTopics(TmtApp& aApp)
     auto group = std::make_unique<TmtCommandGroup>();
     if (!TmtAppEdits::AskFirstLineAsCaption(selected, lines, *group))
         return false;
+    // The topics a paste makes are numbered as one list, which holds at most
+    // MaxTopicIdx + 1.
+    const qsizetype made = std::count_if(
+        lines.cbegin(), lines.cend(), [](const QString& aLine) { return !aLine.trimmed().isEmpty(); });
+    if (made > MaxTopicIdx + 1) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManyLines"),
+            { QString::number(made), QString::number(MaxTopicIdx + 1) }));
+        return false;
+    }
+    if (!PastedTopicsFit(selected, ShapeOf(lines)))
+        return false;
     auto list = std::make_unique<TmmTopicList>(map, false);
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
     if (list->Count() == 0) // one line only: the caption change the user agreed to, if any
         return aApp.ExecuteCommand(std::move(group));
-    if (!PastedTopicsFit(selected, list.get()))
-        return false;
     TmtAppEdits::StyleTopicsForNewParent(selected, list.get());
     {
         TPastedContentScope content(pcText);
@@ -287,6 +355,8 @@ bool TmtAppClipboard::PasteAsTopic()
     TmtCbMgr& cb = CbMgr();
     TmtUpdateScope scope(map);
     if (const TmmTopicList* kept = cb.GetAsTopics(); kept && !kept->IsEmpty()) {
+        if (!PastedTopicsFit(target, ShapeOf(kept)))
+            return false;
         // The kept copies stay the manager's: the paste copies them again, so
         // pasting twice gives two independent branches.
         auto list = std::make_unique<TmmTopicList>(map, false);
@@ -294,7 +364,7 @@ bool TmtAppClipboard::PasteAsTopic()
             TmmAutoArrangeOff arrangeOff(map);
             list->DeepCopy(kept, true);
         }
-        if (list->IsEmpty() || !PastedTopicsFit(target, list.get()))
+        if (list->IsEmpty())
             return false;
         std::unique_ptr<TmtCommand> cmd;
         {

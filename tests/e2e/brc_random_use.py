@@ -528,7 +528,10 @@ class Actions:
             # A text box gets the keys, then a long line typed or pasted.
             opener = [k for k in [rng.choice(TEXT_BOX_KEYS)] if k]
             if rng.random() < 0.5:
-                word = rng.choice(WORDS)
+                # Letters of the keyboard's map: xdotool types any other by
+                # changing the map for each key, which every X client then
+                # reads anew (a cost of the run, not of the program).
+                word = rng.choice([w for w in WORDS if w.isascii()])
                 text = " ".join([word] * rng.randrange(40, 120))
                 return {"kind": "long_type", "keys": opener,
                         "text": "".join(c for c in text if c not in UNSAFE)}
