@@ -1,8 +1,10 @@
 #include "controller/mtCbMgrU.h"
 
 #include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
 #include "controller/mtControllerPrivU.h"
 #include "controller/mtTopicTextU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzWaitCursorU.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -156,6 +158,9 @@ void TmtCbMgr::ClearKeptTopics()
 void TmtCbMgr::OpenClipboard()
 {
     FOpened = true;
+    // The text boxes' own pastes wait for another program no longer than
+    // the program's pastes do, and say so when it does not answer.
+    KzGuardTextBoxPastes([] { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); });
     QObject::disconnect(FWatch);
     if (QClipboard* cb = SystemClipboard())
         FWatch = QObject::connect(cb, &QClipboard::dataChanged, cb, [this] { RefreshFlags(); });
@@ -173,6 +178,23 @@ void TmtCbMgr::CloseClipboard()
 void TmtCbMgr::RefreshFlags()
 {
     const QClipboard* cb = SystemClipboard();
+    FOtherTextRead = false;
+    FOtherPictureRead = false;
+    FOtherText.clear();
+    FOtherPicture = QImage();
+    FOtherProgram = cb && KzClipboardHeldByOtherProgram();
+    if (FOtherProgram) {
+        // Asking the other program what it holds could hold the window: the
+        // paste commands stay on, and a paste reads the content first.
+        FHasTopics = false;
+        ClearKeptTopics();
+        FHasWideString = true;
+        FHasAnsiString = true;
+        FHasBitmap = true;
+        if (OnClipboardDataChanged)
+            OnClipboardDataChanged();
+        return;
+    }
     const QMimeData* mime = cb ? cb->mimeData() : nullptr;
     FHasTopics = mime && mime->hasFormat(TopicsMimeType);
     if (!FHasTopics)
@@ -182,6 +204,36 @@ void TmtCbMgr::RefreshFlags()
     FHasBitmap = mime && mime->hasImage();
     if (OnClipboardDataChanged)
         OnClipboardDataChanged();
+}
+
+bool TmtCbMgr::ReadOtherProgramsContent(bool aPicture)
+{
+    if (!FOtherProgram || (FOtherTextRead && (FOtherPictureRead || !aPicture)))
+        return true;
+    const bool picture = aPicture && !FOtherPictureRead;
+    const TKzClipboardContent content
+        = KzReadOtherProgramsClipboard(kcwText | (picture ? kcwPicture : kcwFormats));
+    if (!content.Answered) {
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer")));
+        return false;
+    }
+    FOtherTextRead = true;
+    FOtherText = content.Text;
+    if (picture) {
+        FOtherPictureRead = true;
+        // Read by the bounded picture reader before a decoder sees the bytes.
+        FOtherPicture = content.Picture.isEmpty()
+            ? QImage()
+            : TmtPictureReader::Read(content.Picture, TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels);
+    }
+    FHasWideString = !FOtherText.isEmpty();
+    FHasAnsiString = FHasWideString;
+    // A picture not read yet may still be there.
+    FHasBitmap = FOtherPictureRead ? !FOtherPicture.isNull()
+                                   : content.Formats.filter(QStringLiteral("image/")).size() > 0;
+    if (OnClipboardDataChanged)
+        OnClipboardDataChanged();
+    return true;
 }
 
 // ------------------------------------------------------------------ copying
@@ -304,16 +356,20 @@ void TmtCbMgr::ConvertWideStringToTopicList(const QString& aText, TmmTopicList* 
 
 TmmTopicList* TmtCbMgr::GetAsTopics() const { return FHasTopics ? FKeptTopics.get() : nullptr; }
 
-QString TmtCbMgr::GetAsAnsiString() const { return GetAsWideString(); }
+QString TmtCbMgr::GetAsAnsiString() { return GetAsWideString(); }
 
-QString TmtCbMgr::GetAsWideString() const
+QString TmtCbMgr::GetAsWideString()
 {
+    if (FOtherProgram)
+        return ReadOtherProgramsContent(false) ? FOtherText : QString();
     const QClipboard* cb = SystemClipboard();
     return cb && (FHasWideString || FHasAnsiString) ? cb->text() : QString();
 }
 
-QImage TmtCbMgr::GetAsBitmap() const
+QImage TmtCbMgr::GetAsBitmap()
 {
+    if (FOtherProgram)
+        return ReadOtherProgramsContent(true) ? FOtherPicture : QImage();
     // Read by the bounded picture reader before a decoder sees the bytes
     // (Qt's own conversion would hand them over unchecked).
     const QClipboard* cb = SystemClipboard();
@@ -322,7 +378,7 @@ QImage TmtCbMgr::GetAsBitmap() const
                 : QImage();
 }
 
-std::unique_ptr<TmtBitmap32> TmtCbMgr::GetAsBitmap32() const
+std::unique_ptr<TmtBitmap32> TmtCbMgr::GetAsBitmap32()
 {
     const QImage img = GetAsBitmap();
     // A picture from another program stays within the limits every outside

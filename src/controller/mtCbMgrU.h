@@ -14,6 +14,12 @@
 // moment which formats are offered; when another program replaces the
 // clipboard, the private format is gone and the kept copies are freed.
 //
+// What another program holds is not asked for on every change: on X11 each
+// question waits for that program, which may never answer. While another
+// program holds the clipboard every paste flag stays on; a paste reads the
+// content first (ReadOtherProgramsContent, bounded, beside the window) and
+// the flags then tell what it really holds until the clipboard changes.
+//
 // Ownership: the manager owns its private map, which owns the kept copies; the
 // kept list and every list it hands out do not own them. GUI thread only.
 // Without a QGuiApplication there is no clipboard: nothing is put on it and
@@ -64,6 +70,13 @@ public:
     // gone the kept copies are freed. Then OnClipboardDataChanged. Runs on
     // every change of the clipboard while opened.
     void RefreshFlags();
+    // While another program holds the clipboard: reads its text (and, with
+    // aPicture or without a text, its picture) once per change of the
+    // clipboard, each answer awaited a bounded time while the window goes on,
+    // and sets the flags to what it holds. When it does not answer, the
+    // person is told so and False comes back (a paste then changes nothing).
+    // True at once otherwise.
+    bool ReadOtherProgramsContent(bool aPicture);
 
     // ---- Copying ----
     // Deep copies of aGlyphList (topics only; with includeChild their whole
@@ -99,14 +112,15 @@ public:
     // manager's) while HasTopics, else nullptr.
     TmmTopicList* GetAsTopics() const;
     // The clipboard's text, or "" when it offers none. (There is one text
-    // format on this platform; the two readers answer alike.)
-    QString GetAsAnsiString() const;
-    QString GetAsWideString() const;
+    // format on this platform; the two readers answer alike.) Another
+    // program's is read first (ReadOtherProgramsContent).
+    QString GetAsAnsiString();
+    QString GetAsWideString();
     // The clipboard's picture (null when HasBitmap is False).
-    QImage GetAsBitmap() const;
+    QImage GetAsBitmap();
     // The same as a new bitmap drawn blended with linear resampling; nullptr
     // without a picture.
-    std::unique_ptr<TmtBitmap32> GetAsBitmap32() const;
+    std::unique_ptr<TmtBitmap32> GetAsBitmap32();
 
     // ---- What the clipboard offers (refreshed by RefreshFlags) ----
     bool HasAnsiString() const { return FHasAnsiString; }
@@ -139,4 +153,11 @@ private:
     bool FHasTopics = false;
     bool FHasFile = false;
     QMetaObject::Connection FWatch;
+    // Another program holds the clipboard; what has been read of it since the
+    // last change (the flags are then its own).
+    bool FOtherProgram = false;
+    bool FOtherTextRead = false;
+    bool FOtherPictureRead = false;
+    QString FOtherText;
+    QImage FOtherPicture;
 };

@@ -15,6 +15,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "common/MyUtilsText.h"
 #include "common/mtAppServicesU.h"
 #include "controller/mtCbMgrU.h"
 #include "controller/mtPanelIntfU.h"
@@ -29,6 +30,9 @@
 #include "model/topic/mmHyperlinkU.h"
 #include "model/topic/mmTopicImageU.h"
 #include "model/topic/mmTopicListU.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,83 @@ int AskPasteAsNotes()
     return mtHelper->MsgBoxYesNoCancel(GetLangStr(QStringLiteral("s_mtControllerU_TooManyContentInClipBrd")));
 }
 
+// The shape of what a paste adds under its target: the topics that become
+// the target's subtopics, and how many levels below them the deepest lies.
+struct TPastedShape {
+    qsizetype TopLevel = 0;
+    int Depth = 0;
+};
+
+TPastedShape ShapeOf(const TmmTopicList* aList)
+{
+    TmmTopicList tops(aList->GetDoc(), false);
+    aList->GetTopLevelTopicList(&tops);
+    return { tops.Count(), std::max(0, aList->GetMaxLevel() - aList->GetMinLevel()) };
+}
+
+// The same for the topics indented text makes (MtConvertWideStringToTopicList
+// reads the indentation so): counted from the lines, before any topic is made.
+TPastedShape ShapeOf(QStringList aLines)
+{
+    TPastedShape shape;
+    if (aLines.isEmpty())
+        return shape;
+    TmtHelperText::TrimStrList(aLines, true);
+    aLines[0] = aLines[0].trimmed();
+    struct TLevel {
+        int Depth; // -1: no parent among the pasted topics
+        int Indent;
+        int Running = -1;
+        bool Made = false;
+    };
+    std::vector<TLevel> levels { TLevel { -1, 0 } };
+    qsizetype i = 0;
+    while (i < aLines.size()) {
+        TLevel& level = levels.back();
+        const int s = TmtHelperText::GetSpaceCount(aLines[i]);
+        if (level.Running < 0)
+            level.Running = s;
+        if (level.Indent != 0 && s < level.Indent) {
+            levels.pop_back();
+            continue;
+        }
+        if (s <= level.Running) {
+            if (!aLines[i].trimmed().isEmpty()) {
+                if (level.Depth < 0)
+                    ++shape.TopLevel;
+                shape.Depth = std::max(shape.Depth, level.Depth + 1);
+                level.Made = true;
+            }
+            level.Running = s;
+            ++i;
+        } else {
+            const int depth = level.Made ? std::max(0, level.Depth + 1) : -1;
+            levels.push_back(TLevel { depth, s });
+        }
+    }
+    return shape;
+}
+
+// Whether what a paste adds fits under aTarget: a topic holds at most
+// MaxTopicIdx + 1 subtopics and a map at most MaxTopicLevel levels. When it
+// does not, the person is told why; nothing has changed yet.
+bool PastedTopicsFit(const TmmTopic* aTarget, const TPastedShape& aShape)
+{
+    const qint64 children = qint64(aTarget->GetChildCount(false)) + aShape.TopLevel;
+    if (children > MaxTopicIdx + 1) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManySubtopics"),
+            { QString::number(children), QString::number(MaxTopicIdx + 1) }));
+        return false;
+    }
+    const qint64 deepest = qint64(aTarget->GetLevel()) + 1 + aShape.Depth;
+    if (deepest > MaxTopicLevel) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManyLevels"),
+            { QString::number(deepest), QString::number(MaxTopicLevel) }));
+        return false;
+    }
+    return true;
+}
+
 TmmTopic* SelectedTopicWithPictureSelected(const TmtApp& aApp)
 {
     TmmTopic* topic = aApp.GetLastSelectedTopic();
@@ -122,6 +203,17 @@ bool PasteTextAsTopics(TmtApp& aApp)
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
     if (!TmtAppEdits::AskFirstLineAsCaption(selected, lines, *group))
+        return false;
+    // The topics a paste makes are numbered as one list, which holds at most
+    // MaxTopicIdx + 1.
+    const qsizetype made = std::count_if(
+        lines.cbegin(), lines.cend(), [](const QString& aLine) { return !aLine.trimmed().isEmpty(); });
+    if (made > MaxTopicIdx + 1) {
+        mtHelper->MsgBoxErr(GetLangStrFmt(QStringLiteral("sPasteTooManyLines"),
+            { QString::number(made), QString::number(MaxTopicIdx + 1) }));
+        return false;
+    }
+    if (!PastedTopicsFit(selected, ShapeOf(lines)))
         return false;
     auto list = std::make_unique<TmmTopicList>(map, false);
     TmtCbMgr::ConvertWideStringToTopicList(lines.join(QStringLiteral("\r\n")), list.get());
@@ -237,6 +329,10 @@ bool TmtAppClipboard::Paste()
 {
     if (!FApp.IsSingleTopicSelected())
         return false;
+    // What another program holds is read (within a bound) before anything
+    // is decided; when it does not answer, nothing is pasted.
+    if (!CbMgr().ReadOtherProgramsContent(false))
+        return false;
     if (IMMView* view = FApp.ActiveMindMapView();
         view && view->GetIsEditingText() && view->TopicCaptionEditorCanPaste())
         return view->TopicCaptionEditorPaste();
@@ -259,6 +355,8 @@ bool TmtAppClipboard::PasteAsTopic()
     TmtCbMgr& cb = CbMgr();
     TmtUpdateScope scope(map);
     if (const TmmTopicList* kept = cb.GetAsTopics(); kept && !kept->IsEmpty()) {
+        if (!PastedTopicsFit(target, ShapeOf(kept)))
+            return false;
         // The kept copies stay the manager's: the paste copies them again, so
         // pasting twice gives two independent branches.
         auto list = std::make_unique<TmmTopicList>(map, false);

@@ -7,8 +7,12 @@ order a seeded generator chooses: the keys of its menus and key table,
 typing in several scripts, clicks, double clicks, clicks with Shift or Ctrl,
 right-click menus and their entries (by keys and by clicks, and keys that
 change the map while such a menu is open), drags, wheel steps, the
-clipboard empty or holding text, HTML, a picture or a file list, and a save
-every few hundred actions. Every action goes to the record (one JSON object
+clipboard empty or holding text, HTML, a picture or a file list, or held by
+a program that never answers or answers slowly, long lines typed and pasted
+into the text boxes (the inbox's box, dialog fields, the search boxes),
+clicks and right-click menus in the notes panel as a window of its own,
+dead-key sequences in the caption editor, and a save every few hundred
+actions. Every action goes to the record (one JSON object
 a line) before it is sent, so a run can be replayed action for action.
 
 After every action the program's window is probed from outside (the window
@@ -18,7 +22,8 @@ window's thread and the X server spent waiting for a core of a busy machine
 is not its own; the kernel's scheduler statistics tell it), on a crash (the
 program ends by a signal or with a sanitizer's report), on a sanitizer's
 report in its log, on an assertion or another error that reaches the issue
-report window, and on the report window itself. A normal end of the program (the
+report window, on the report window itself, and on a save it could not
+check (the map not saved, or its content not read back). A normal end of the program (the
 actions reached File > Exit and a save question's answer) starts it again on
 its map and goes on.
 
@@ -84,7 +89,15 @@ WORDS = [
 # typed (no path can be made of the typed text).
 UNSAFE = set("/\\~`$")
 
-CLIP_STATES = ["empty", "text", "html", "image", "files", "large text", "large html"]
+CLIP_STATES = ["empty", "text", "html", "image", "files", "large text", "large html", "silent", "slow",
+               "long line"]
+# Keys that give the keys to a text box: the inbox's box, the find and
+# replace dialogs, the hyperlink dialog, the caption editor, the notes, the
+# document editor; "" types where the keys are.
+TEXT_BOX_KEYS = ["ctrl+alt+shift+i", "ctrl+f", "ctrl+h", "ctrl+k", "F2", "ctrl+t", "ctrl+y", ""]
+# Dead keys (composed with the next letter) and what follows them.
+DEAD_KEYS = ["dead_grave", "dead_acute", "dead_circumflex", "dead_diaeresis", "dead_tilde", "dead_cedilla"]
+DEAD_FOLLOWERS = ["a", "e", "o", "u", "c", "n", "w", "space", "grave", "apostrophe", "BackSpace"]
 # Keys that use the clipboard, sent with another program taking it meanwhile.
 CLIP_KEYS = ["ctrl+v", "ctrl+c", "ctrl+x", "shift+Insert", "ctrl+Insert", "ctrl+shift+v"]
 # Keys that open the right-click menu of what has the keys (an editor, the
@@ -401,6 +414,16 @@ class Clipboard:
             rows = "".join("<tr><td>%d</td><td><b>%s</b></td></tr>" % (i, rng_text) for i in range(200))
             args = [self.helper, "html", "".join("<p>Paragraph %d: <i>%s</i> text</p>" % (i, rng_text)
                                                  for i in range(800)) + "<table>%s</table>" % rows]
+        elif state == "long line":
+            # One line of 20,000 to 200,000 characters, as a copied log line or minified file.
+            words = (rng_text + " ") * (20000 // (len(rng_text) + 1) + 1)
+            path = os.path.join(self.work, "files", "long line.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(words * (1 + len(rng_text) % 10))
+            args = [self.helper, "textfile", path]
+        elif state == "slow":
+            # Answers each request after 0.7 s: what a loaded or remote program does.
+            args = [self.helper, "slow", "700", rng_text]
         elif state == "image":
             args.append("120x80")
         elif state == "files":
@@ -497,10 +520,36 @@ class Actions:
                 return {"kind": "keys", "keys": [rng.choice(MAP_CHANGING_KEYS)]}
         kind = rng.choices(
             ["key", "type", "click", "dblclick", "modclick", "rclick", "drag", "wheel", "clip", "menubar",
-             "editor_menu", "clip_during"],
-            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4, 4, 3])[0]
+             "editor_menu", "clip_during", "long_text", "notes_window", "dead_keys"],
+            [30, 8, 15, 5, 5, 8, 6, 6, 3, 4, 4, 3, 3, 3, 2])[0]
         if kind == "key":
             return {"kind": "keys", "keys": [rng.choice(KEY_TABLE)]}
+        if kind == "long_text":
+            # A text box gets the keys, then a long line typed or pasted.
+            opener = [k for k in [rng.choice(TEXT_BOX_KEYS)] if k]
+            if rng.random() < 0.5:
+                # Letters of the keyboard's map: xdotool types any other by
+                # changing the map for each key, which every X client then
+                # reads anew (a cost of the run, not of the program).
+                word = rng.choice([w for w in WORDS if w.isascii()])
+                text = " ".join([word] * rng.randrange(40, 120))
+                return {"kind": "long_type", "keys": opener,
+                        "text": "".join(c for c in text if c not in UNSAFE)}
+            return {"kind": "long_paste", "keys": opener, "text": rng.choice(WORDS),
+                    "paste": rng.choice(["ctrl+v", "shift+Insert"])}
+        if kind == "notes_window":
+            # The notes as a window of their own (Ctrl+T shows them so when
+            # they are not docked): a click, a double click or a right-click
+            # somewhere in it, given as fractions of its size.
+            return {"kind": "notes_window", "fx": round(rng.random(), 3), "fy": round(rng.random(), 3),
+                    "button": rng.choice([1, 1, 3, 3]), "repeat": rng.choice([1, 1, 2])}
+        if kind == "dead_keys":
+            keys = ["F2"]
+            for _ in range(rng.randrange(1, 5)):
+                keys.append(rng.choice(DEAD_KEYS))
+                keys += [rng.choice(DEAD_FOLLOWERS) for _ in range(rng.randrange(0, 3))]
+            keys.append(rng.choice(["Return", "Return", "Escape", "Tab"]))
+            return {"kind": "keys", "keys": keys}
         if kind == "editor_menu":
             # The document editor (Ctrl+Y) or the notes (Ctrl+T) with the
             # keys, or whatever has them, and its right-click menu by key.
@@ -551,6 +600,29 @@ class Actions:
                 clipboard.set(state, action["text"])
         elif kind == "type":
             self.x.do('type --delay 8 "%s"' % action["text"].replace('"', ""))
+        elif kind == "long_type":
+            self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"]))
+            self.x.do('type --delay 2 "%s"' % action["text"].replace('"', ""))
+        elif kind == "long_paste":
+            clipboard.set("long line", action["text"])
+            self.x.do(" ".join("key --clearmodifiers %s" % k for k in action["keys"] + [action["paste"]]))
+        elif kind == "notes_window":
+            self.x.do("key --clearmodifiers ctrl+t")
+            self.x.sync(self.program.wid, 30)
+            found = wait_for(lambda: self.x.windows("^Notes"), 5)
+            if found:
+                g = dict(l.split("=", 1) for l in self.x.ask("getwindowgeometry --shell %s" % found[0])
+                         if "=" in l)
+                try:
+                    x = int(g["X"]) + int(int(g["WIDTH"]) * action["fx"])
+                    y = int(g["Y"]) + int(int(g["HEIGHT"]) * action["fy"])
+                except (KeyError, ValueError):
+                    return
+                self.x.do("mousemove --sync %d %d click --repeat %d --delay 60 %d" % (
+                    x, y, action["repeat"], action["button"]))
+                if action["button"] == 3:
+                    self.menu_open = True
+                    self.last_point = (x, y)
         elif kind == "click":
             self.x.do("%s mousemove --sync %d %d click --repeat %d --delay 60 %d %s" % (
                 down, action["x"], action["y"], action.get("repeat", 1), action["button"], up))
@@ -819,10 +891,10 @@ def main():
             if action["kind"] == "checked_save":
                 note = checked_save(action, program, x, args, work, picture)
                 if note:
+                    # A save whose result could not be read back may have lost work.
                     checks_skipped += 1
-                    print("random use: action %d: %s" % (count, note), file=sys.stderr)
-                else:
-                    checks += 1
+                    raise Fault("a save could not be checked: %s" % note)
+                checks += 1
             else:
                 actions.send(action, clipboard)
             asked, queued = now(), program.queued_seconds()

@@ -3,6 +3,8 @@
 //     leaves the clipboard without an owner (whoever held it loses it) and
 //     ends; a program that asks for its contents then gets none at once;
 //   brc_random_use_clip text TEXT
+//   brc_random_use_clip textfile FILE
+//     (the UTF-8 text of FILE: longer than a command line takes)
 //   brc_random_use_clip html HTML
 //   brc_random_use_clip image WIDTHxHEIGHT
 //     (a picture of two colours, made here)
@@ -11,16 +13,27 @@
 //     puts that on the clipboard and stays its owner until another program
 //     takes the clipboard; it runs until it is ended. It prints "ready" once
 //     the clipboard holds it.
+//   brc_random_use_clip silent
+//     takes the clipboard and never answers a request for its content (a
+//     program that hangs while it holds the clipboard);
+//   brc_random_use_clip slow MS TEXT
+//     takes the clipboard and answers each request for it after MS
+//     milliseconds, with TEXT as plain text;
+//     both run until they are ended and print "ready" once they own the
+//     clipboard.
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -47,23 +60,103 @@ int LeaveWithoutOwner()
     return 0;
 }
 
+xcb_atom_t Intern(xcb_connection_t* aConn, const char* aName)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        aConn, xcb_intern_atom(aConn, 0, uint16_t(std::strlen(aName)), aName), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Owns the clipboard on a bare X connection. aDelayMs < 0: never answers;
+// else each request is answered after aDelayMs with aText (TARGETS, UTF8_STRING
+// and STRING; any other target is refused).
+int OwnWithoutQt(int aDelayMs, const QByteArray& aText)
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    if (!conn || xcb_connection_has_error(conn))
+        return 2;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    const xcb_window_t win = xcb_generate_id(conn);
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = Intern(conn, "CLIPBOARD");
+    const xcb_atom_t targets = Intern(conn, "TARGETS");
+    const xcb_atom_t utf8 = Intern(conn, "UTF8_STRING");
+    xcb_set_selection_owner(conn, win, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner
+        = xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, clipboard), nullptr);
+    const bool owns = owner && owner->owner == win;
+    std::free(owner);
+    if (!owns)
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // What fits into one request (the rest of a longer text is left out).
+    const qsizetype most = qsizetype(xcb_get_maximum_request_length(conn)) * 4 - 64;
+    const QByteArray text = aText.left(most);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(conn)) {
+        if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST && aDelayMs >= 0) {
+            const auto* req = reinterpret_cast<xcb_selection_request_event_t*>(e);
+            ::usleep(useconds_t(aDelayMs) * 1000);
+            xcb_atom_t property = req->property == XCB_NONE ? req->target : req->property;
+            if (req->target == targets) {
+                const xcb_atom_t offered[] = { targets, utf8, XCB_ATOM_STRING };
+                xcb_change_property(
+                    conn, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32, 3, offered);
+            } else if (req->target == utf8 || req->target == XCB_ATOM_STRING) {
+                xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
+                    uint32_t(text.size()), text.constData());
+            } else {
+                property = XCB_NONE;
+            }
+            xcb_selection_notify_event_t note {};
+            note.response_type = XCB_SELECTION_NOTIFY;
+            note.time = req->time;
+            note.requestor = req->requestor;
+            note.selection = req->selection;
+            note.target = req->target;
+            note.property = property;
+            xcb_send_event(
+                conn, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&note));
+            xcb_flush(conn);
+        }
+        std::free(e);
+    }
+    xcb_disconnect(conn);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "empty") == 0)
         return LeaveWithoutOwner();
+    if (argc == 2 && std::strcmp(argv[1], "silent") == 0)
+        return OwnWithoutQt(-1, QByteArray());
+    if (argc == 4 && std::strcmp(argv[1], "slow") == 0)
+        return OwnWithoutQt(std::max(0, std::atoi(argv[2])), QByteArray(argv[3]));
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(
-            stderr, "usage: brc_random_use_clip empty | text TEXT | html HTML | image WxH | files FILE...\n");
+        std::fprintf(stderr,
+            "usage: brc_random_use_clip empty | text TEXT | textfile FILE | html HTML | image WxH | "
+            "files FILE... | silent | slow MS TEXT\n");
         return 2;
     }
     const QString kind = args.at(0);
     auto* data = new QMimeData;
     if (kind == QLatin1String("text") && args.size() == 2) {
         data->setText(args.at(1));
+    } else if (kind == QLatin1String("textfile") && args.size() == 2) {
+        QFile f(args.at(1));
+        if (!f.open(QIODevice::ReadOnly)) {
+            delete data;
+            return 2;
+        }
+        data->setText(QString::fromUtf8(f.readAll()));
     } else if (kind == QLatin1String("html") && args.size() == 2) {
         data->setHtml(args.at(1));
         data->setText(args.at(1));

@@ -5,6 +5,7 @@
 #include "panels/docedit/mtDocClipboardU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocEditorDialogsU.h"
 #include "panels/docedit/mtDocInspectStylesU.h"
@@ -806,6 +807,13 @@ TmtDocEditState TmtDocEditorCommands::CurrentState() const
     // The clipboard's data is Qt's, freed when another program takes the
     // clipboard, which a question to the X server may see: asked once for
     // its formats, and read no more.
+    // Another program is not asked at all (it may never answer): its paste
+    // commands stay on.
+    if (KzClipboardHeldByOtherProgram()) {
+        s.Paste = true;
+        s.PasteText = true;
+        return s;
+    }
     const QStringList formats = MtClipboardFormats();
     s.Paste = MtDocCanPaste(formats);
     s.PasteText = formats.contains(QStringLiteral("text/plain"));

@@ -1,11 +1,13 @@
 #include "panels/notes/NotesSidebar.h"
 
+#include "common/MyUtils.h"
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtOutOfMemoryU.h"
 #include "controller/mtAppViewsU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
 #include "model/map/TMindMap.h"
@@ -54,6 +56,19 @@ namespace {
 // Pictures and palette shared with the document editor.
 using namespace RichTextUi;
 QIcon IconOf(int aCode) { return RichTextUi::Icon(aCode); }
+
+void ClipboardDidNotAnswer() { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); }
+
+// Whether a paste may read the clipboard: another program that holds it is
+// first asked (within a bound, beside the window) whether it answers at all,
+// so that the editor's own reading does not wait for one that never does.
+bool OtherProgramsClipboardAnswers()
+{
+    if (!KzClipboardHeldByOtherProgram() || KzReadOtherProgramsClipboard(kcwFormats).Answered)
+        return true;
+    ClipboardDidNotAnswer();
+    return false;
+}
 
 } // namespace
 
@@ -113,7 +128,9 @@ TfrmNotesSidebar::TfrmNotesSidebar()
     });
     if (QClipboard* cb = QGuiApplication::clipboard())
         connect(cb, &QClipboard::dataChanged, this, [this] {
-            const bool can = FEditor->canPaste();
+            // Another program is not asked what it holds (it may never
+            // answer): the paste reads it.
+            const bool can = KzClipboardHeldByOtherProgram() || FEditor->canPaste();
             ActionByName(QStringLiteral("actPaste"))->setEnabled(can);
             ActionByName(QStringLiteral("actPasteSpecial"))->setEnabled(can);
         });
@@ -182,14 +199,23 @@ void TfrmNotesSidebar::CreateActions()
     onTrigger(AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), icCut), [this] { FEditor->cut(); });
     onTrigger(
         AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
-    onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
-        [this] { FEditor->paste(); });
+    onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste), [this] {
+        if (OtherProgramsClipboardAnswers())
+            FEditor->paste();
+    });
     // Paste special: the clipboard's plain text only, within the editor's limits.
     onTrigger(
         AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
         [this] {
-            const QClipboard* cb = QGuiApplication::clipboard();
-            const QString text = cb ? cb->text() : QString();
+            QString text;
+            if (KzClipboardHeldByOtherProgram()) {
+                const TKzClipboardContent content = KzReadOtherProgramsClipboard(kcwText);
+                if (!content.Answered)
+                    ClipboardDidNotAnswer();
+                text = content.Text;
+            } else if (const QClipboard* cb = QGuiApplication::clipboard()) {
+                text = cb->text();
+            }
             if (!text.isEmpty() && !FEditor->isReadOnly())
                 FEditor->ImportContent(TmtDocImportSource::ClipboardText(text));
             FocusEditorIfPossible();
@@ -769,6 +795,8 @@ void TfrmNotesSidebar::OnMindMapViewStateChanged(
 bool TfrmNotesSidebar::PasteFromClipboard()
 {
     if (!FTopic)
+        return false;
+    if (!OtherProgramsClipboardAnswers())
         return false;
     EnsureNotesIn();
     FEditor->paste();

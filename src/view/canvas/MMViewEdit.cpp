@@ -8,6 +8,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/MyUtilsText.h"
 #include "controller/mtAppFormatU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/glyphs/mtShapeU.h"
 #include "model/map/TMindMap.h"
@@ -461,7 +462,9 @@ bool TfrmMMView::TopicCaptionEditorCut()
 
 bool TfrmMMView::TopicCaptionEditorCanPaste() const
 {
-    return GetIsEditingText() && FCaptionEditor->canPaste();
+    // Another program's clipboard is not asked (it may never answer): the
+    // paste reads it.
+    return GetIsEditingText() && (KzClipboardHeldByOtherProgram() || FCaptionEditor->canPaste());
 }
 
 bool TfrmMMView::TopicCaptionEditorPaste()

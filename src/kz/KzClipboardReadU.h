@@ -1,0 +1,69 @@
+#pragma once
+
+// Reading the clipboard another program holds, without holding the window.
+//
+// On X11 the clipboard's content stays with the program that copied it: every
+// question about it (which formats it offers, the data of one) is a request
+// to that program, and Qt's clipboard waits for each answer on the window's
+// thread, up to five seconds. A program that never answers would freeze the
+// window for as long as it holds the clipboard. Here the window's thread only
+// asks the X server who holds the clipboard (answered at once); the content
+// is read on a thread of its own, over a connection of its own, each answer
+// awaited at most a bounded time, while the window goes on processing its
+// events (but not the person's input, which waits for the paste to end).
+//
+// Other platforms (and Qt's offscreen one) keep the content in the process:
+// there KzClipboardHeldByOtherProgram is False and Qt's clipboard answers at
+// once.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// True when, on X11, a program other than this one holds the clipboard, so
+// that reading it means asking that program. False when this program holds
+// it, when nobody does, and off X11. Asks only the X server.
+bool KzClipboardHeldByOtherProgram();
+
+// What the other program handed over.
+struct TKzClipboardContent {
+    // False: it did not answer one of the questions in time (or the X server
+    // could not be reached); nothing else is set.
+    bool Answered = false;
+    // The MIME types (and X target names) it offers.
+    QStringList Formats;
+    // Its plain text, when asked for and offered.
+    QString Text;
+    // Its picture's encoded bytes and their MIME type, when asked for and
+    // offered (PNG preferred).
+    QByteArray Picture;
+    QString PictureFormat;
+};
+
+enum TKzClipboardWant : unsigned {
+    kcwFormats = 0,
+    kcwText = 1,
+    kcwPicture = 2,
+};
+
+// How long a question to the clipboard's owner is awaited.
+inline constexpr int KzClipboardAnswerTimeoutMs = 3000;
+// The most a read takes over (larger content is taken as not offered).
+inline constexpr qsizetype KzClipboardMaxBytes = qsizetype(256) << 20;
+
+// Asks the program that holds the clipboard for its formats and, as aWant
+// says, its text and picture, on a worker thread; each answer is awaited at
+// most aAnswerTimeoutMs. The calling (window) thread meanwhile processes its
+// events except the person's input. GUI thread only.
+TKzClipboardContent KzReadOtherProgramsClipboard(
+    unsigned aWant, int aAnswerTimeoutMs = KzClipboardAnswerTimeoutMs);
+
+// Qt's own text boxes (line edits, text edits, spin boxes) read the clipboard
+// on the window's thread when the person pastes (the paste keys) and when
+// their right-click menu opens (to offer Paste). From the call on, while
+// another program holds the clipboard, that program is first asked (as
+// above) whether it answers at all; when it does not, the key or the menu
+// goes no further and aNoAnswer is called (to tell the person). Installed
+// once for the application; a later call only replaces aNoAnswer.
+void KzGuardTextBoxPastes(std::function<void()> aNoAnswer);
