@@ -2,7 +2,8 @@
 # Keys right after a long paste into the Notes pop-up, under a window manager
 # (openbox) on a private X server of 1,280 x 900. A map of Root, Alpha
 # (filled cyan) and Beta (filled magenta); another program (brc_e2e_clip)
-# holds 12,000 lines "pasted line N" on the clipboard. Alpha clicked, then:
+# holds 12,000 lines "pasted line N: the quick brown fox..." (900 KB) on the
+# clipboard. Alpha clicked, then:
 #   1. Ctrl+T shows the Notes pop-up with the keys; "abc " typed;
 #   2. Ctrl+V: the paste's progress window ("Inserting ...") shows and goes;
 #   3. "x" and Return typed at once after it went, then Esc and Ctrl+S;
@@ -46,7 +47,7 @@ keys_in() {
 }
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
-python3 -c 'import sys; sys.stdout.write("\n".join("pasted line %d" % i for i in range(1, 12001)))' >"$T/clip.txt"
+python3 -c 'import sys; sys.stdout.write("\n".join("pasted line %d: the quick brown fox jumps over the lazy dog, then naps" % i for i in range(1, 12001)))' >"$T/clip.txt"
 PASTED=$(tr '\n' ' ' <"$T/clip.txt")
 coproc CLIPPROC { "$CLIP" --file "$T/clip.txt"; }
 CLIPPID=$CLIPPROC_PID
@@ -67,8 +68,11 @@ type_text "abc "
 xdotool key --clearmodifiers ctrl+v
 wait_shown '^Inserting ' 60 >/dev/null || fail "the paste showed no progress window"
 wait_gone '^Inserting ' 300 || fail "the paste's progress window did not go within 300 s"
+e2e_sync || fail "the program does not answer after the paste"
 
-# 3. Typed at once after the work: into the notes.
+# 3. The pop-up has the keys again, also once the window manager has
+# settled; "x" and Return typed then go into the notes.
+keys_in "$NOTES" "the Notes pop-up after the paste"
 xdotool key --clearmodifiers x Return
 e2e_sync || fail "the program did not handle \"x\" and Return"
 key Escape
