@@ -1,4 +1,5 @@
 #include "kz/widgets/KzMessageBoxFitU.h"
+#include "kz/widgets/KzKeysBackU.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -178,14 +179,7 @@ bool TKzFocusReturn::Restore()
     if (FDone)
         return false;
     FDone = true;
-    QWidget* control = FControl.data();
-    if (!control || !control->isVisible() || !control->isEnabled())
-        return false;
-    QWidget* window = control->window();
-    // The control is its window's focus at once; the window gets the keys
-    // when the window system activates it.
-    control->setFocus(Qt::OtherFocusReason);
-    if (!window->isActiveWindow())
-        window->activateWindow();
-    return true;
+    // At once: the control is its window's focus, the window Qt's active one
+    // and the window system's keyboard goes there (see KzKeysBackU.h).
+    return KzGiveKeysBackTo(FControl.data(), nullptr);
 }

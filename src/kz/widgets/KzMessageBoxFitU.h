@@ -43,8 +43,7 @@ QWidget* KzFocusBeforeModal();
 
 // Notes KzFocusBeforeModal at construction; Restore (or the destructor)
 // gives the keys back to that control when it still shows and is enabled,
-// activating its window first (asked of the window system; the control is
-// its window's focus at once).
+// at once, its window active (KzGiveKeysBackTo).
 class TKzFocusReturn {
 public:
     TKzFocusReturn();

@@ -88,9 +88,10 @@ TKzProgressViewFactory TKzProgressWindow::Factory()
 {
     return [](const QString& aTitle, TKzProgress& aProgress) -> std::unique_ptr<IKzProgressView> {
         QWidget* owner = ProgressOwner();
-        auto* w = new TKzProgressWindow(owner, aTitle, aProgress);
         // The keys go back to the window that had them (or was to have them).
-        w->FHandBack = owner ? owner->window() : nullptr;
+        TKzKeysBackMark handBack(owner);
+        auto* w = new TKzProgressWindow(owner, aTitle, aProgress);
+        w->FHandBack = handBack;
         w->show();
         return std::make_unique<TKzProgressViewHolder>(w);
     };
@@ -102,14 +103,13 @@ void TKzProgressWindow::Finish()
     FTimer.stop();
     // The window that had the keys before this one may still have them: the
     // window system's activation of this window, asked for when it showed,
-    // can come through only after the work (a short one) has ended, and
-    // would leave no window with the keys. Asked again, the keys go back
-    // after it.
-    const QWidget* active = QApplication::activeWindow();
-    const bool hadKeys = isActiveWindow() || !active || active == FHandBack;
+    // can come through only after the work (a short one) has ended. Either
+    // way they go back to it, at once: under a window manager the manager
+    // would otherwise pick a window itself (the main window under a pop-up).
+    const bool hadKeys = KzHadKeys(this) || QApplication::activeWindow() == FHandBack.Window();
     hide();
-    if (hadKeys && FHandBack && FHandBack->isVisible())
-        FHandBack->activateWindow();
+    if (hadKeys)
+        KzGiveKeysBack(FHandBack, this);
 }
 
 void TKzProgressWindow::Refresh()

@@ -7,6 +7,7 @@
 // typed or the window closed; the work ends the window, not the person.
 
 #include "kz/KzProgressU.h"
+#include "kz/widgets/KzKeysBackU.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -42,7 +43,7 @@ private:
     QTimer FTimer;
     bool FEnding = false;
     // The window that was active when this one came up (the main window when
-    // none was, right after a dialog closed): it gets the keys back when the
-    // work ends (without a window manager nobody else hands them on).
-    QPointer<QWidget> FHandBack;
+    // none was, right after a dialog closed) and its focused control: they
+    // get the keys back at once when the work ends.
+    TKzKeysBackMark FHandBack;
 };

@@ -8,6 +8,7 @@
 #include "controller/mtViewIntfU.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzFormatU.h"
+#include "kz/widgets/KzKeysBackU.h"
 #include "kz/widgets/mtDockCaptionStrip.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/settings/AppSettingU.h"
@@ -609,12 +610,15 @@ void TmtDockAreas::GiveKeysBack()
     FKeyHandover->Stop();
     if (!hadKeys)
         return;
-    FWindow->activateWindow();
-    if (QWidget* back = FKeysBack;
-        back && back->window() == FWindow && back->isVisible() && back->isEnabled())
-        back->setFocus(Qt::ActiveWindowFocusReason);
-    else
+    // At once, so that a key typed right after the one that hid the panel
+    // (Ctrl+S after Esc) reaches the main window's control, never the
+    // hidden panel or a control on the way.
+    QWidget* back = FKeysBack;
+    if (!back || back->window() != FWindow || !back->isVisible() || !back->isEnabled()) {
         AppViews().FocusWorkingMap();
+        back = FWindow->focusWidget() ? FWindow->focusWidget() : FWindow;
+    }
+    KzGiveKeysBackTo(back, panel);
 }
 
 // ------------------------------------------------------------------ layouts
