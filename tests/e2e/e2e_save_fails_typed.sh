@@ -6,8 +6,8 @@
 # "lost" and Return typed at once, while the save runs. The save fails: the
 # error box shows and stays (the Return typed for the map does not answer
 # it) and the file is untouched; Return closes it. With the limit lifted
-# (prlimit on the running program) Ctrl+S saves the map, which holds "lost"
-# under "added". The box's screen is kept as save_fails_typed_failed.png in
+# (prlimit on the running program) Ctrl+S saves the map, which holds "Lost"
+# under "Added" (a caption typed takes a capital first letter). The box's screen is kept as save_fails_typed_failed.png in
 # the work folder when a step fails.
 # Usage: e2e_save_fails_typed.sh <program> <checker> <doc map helper> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -83,7 +83,7 @@ alive "after the error box closed"
 prlimit --pid "$PID" --fsize=unlimited || fail "cannot lift the program's file-size limit"
 save_and_wait "$MAP" 120
 TREE=$("$CHECK" "$MAP") || fail "the saved map cannot be read"
-[[ "$TREE" == *"added(lost)"* ]] || fail "what was typed during the failed save is not in the map: $(grep -o 'added[^,]*' <<<"$TREE" | head -c 300)"
+[[ "$TREE" == *"Added(Lost)"* ]] || fail "what was typed during the failed save is not in the map: $(grep -o "Added[^,]*" <<<"$TREE" | head -c 300)"
 wait_title "$WID" "[typed] - Brindlecove" 20 || fail "after the save the map is still shown as changed: $(xdotool getwindowname "$WID")"
 
 exit_by_file_menu
