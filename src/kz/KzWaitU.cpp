@@ -254,12 +254,13 @@ private:
         }
     }
 
-    // No window has the keyboard (one closed, the window manager has not
-    // yet given it to the next): the keys wait for it a little, so that
-    // their window's shortcuts, which need it active, see them.
-    bool BetweenWindows()
+    // A key's window has not got the keyboard back yet (a window in front
+    // of it closed, the window manager has not yet given it back): the keys
+    // wait for it a little, so that their window's shortcuts, which need it
+    // active, see them.
+    bool AwaitsKeyboard(const QWindow* aWindow, const TWsEvent* aEvent)
     {
-        if (FGraceOver || QGuiApplication::focusWindow())
+        if (FGraceOver || aEvent->type != TWsi::Key || QGuiApplication::focusWindow() == aWindow)
             return false;
         if (!FGraceTimer) {
             FGraceTimer = true;
@@ -292,7 +293,7 @@ private:
                 FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
                 continue;
             }
-            if (waiting.contains(window) || Blocked(window) || BetweenWindows()) {
+            if (waiting.contains(window) || Blocked(window) || AwaitsKeyboard(window, FHeld[i].Event.get())) {
                 waiting.append(window);
                 ++i;
                 continue;

@@ -28,7 +28,9 @@
 //     behind it.
 //   - Held input never goes to a window that opened meanwhile (a progress
 //     window, a failure box); it waits while a modal window stands in front
-//     of its own, and is delivered when that one has closed.
+//     of its own, and is delivered when that one has closed; a key waits a
+//     moment more (half a second at most) for its window to have the
+//     keyboard again, as the window manager gives it back.
 //   - It is dropped only when the window it was typed in is gone or hidden
 //     by then; the person is then told how many keys and clicks were not
 //     applied (SetDroppedInputTeller).
