@@ -10,7 +10,7 @@ DEPS_DIR="${BRINDLECOVE_DEPS_DIR:-/usr/local/share/brindlecove-deps}"
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git lld clang-format
     clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev qt6-svg-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite libsqlite3-dev qt6-svg-dev
     libgl-dev libxkbcommon-dev
     libzip-dev zlib1g-dev zipcmp zipmerge ziptool libssl-dev openssl
     libhunspell-dev hunspell-en-us

@@ -460,11 +460,11 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         !unstored.isEmpty()) {
         if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
             aMindMap->SetFileName(oldFileName);
-        // (Keys held while the documents were written back: not for this box.)
-        TKzWait::DropHeldInput();
         busy.End();
-        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
-            + unstored.join(QStringLiteral("\n\n")));
+        // Shown once the write-back's wait has ended: the keys held meanwhile
+        // go to the map after it is closed, never to it.
+        TKzWait::AfterWaits([msg = GetLangStr(QStringLiteral("sPlzRetrySave")) + QStringLiteral("\n\n")
+                                    + unstored.join(QStringLiteral("\n\n"))] { mtHelper->MsgBoxErr(msg); });
         return false;
     }
 
@@ -500,10 +500,10 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         if (!reason.isEmpty())
             msg += QStringLiteral("\n\n") + reason;
         // Keys pressed while the save ran (held back until it ended) were
-        // meant for the map, not for this message: they go, unanswered.
-        TKzWait::DropHeldInput();
+        // meant for the map, not for this message: they reach the map once
+        // it is closed.
         busy.End();
-        mtHelper->MsgBoxErr(msg);
+        TKzWait::AfterWaits([msg] { mtHelper->MsgBoxErr(msg); });
         return false;
     }
     // A change that came while the file was written (by something other

@@ -13,18 +13,17 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+#include <algorithm>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <qpa/qwindowsysteminterface_p.h>
 
 namespace {
 
 thread_local int tDepth = 0;
-
-struct TDepthScope {
-    TDepthScope() { ++tDepth; }
-    ~TDepthScope() { --tDepth; }
-    TDepthScope(const TDepthScope&) = delete;
-    TDepthScope& operator=(const TDepthScope&) = delete;
-};
 
 QEvent::Type WakeType()
 {
@@ -42,46 +41,25 @@ bool OnWindowThread()
 // with its event dispatcher).
 bool CanRunEvents() { return QCoreApplication::instance() && QAbstractEventDispatcher::instance(); }
 
-// Swallows the person's input while it is installed on the application.
-class TInputEater : public QObject {
-public:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
-    {
-        switch (aEvent->type()) {
-        case QEvent::ShortcutOverride:
-            // Taken by the focus widget, so that no command's shortcut runs.
-            aEvent->accept();
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return QObject::eventFilter(aWatched, aEvent);
-        }
-    }
-};
+using TWsi = QWindowSystemInterfacePrivate;
+using TWsEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
+
+// How long held keys wait for a window to have the keyboard again.
+constexpr int kActivationGraceMs = 500;
+
+// The innermost wait of the window's thread lets the person's input through.
+thread_local bool tTakesInput = false;
 
 // Swallows the repeats of a key held down since before a message showed,
-// until a key is pressed afresh; then goes. The X server repeats a held key
-// as a release and a press of the same moment: a press at the moment of the
-// key's last release is a repeat, whatever Qt made of it.
+// until a key is pressed afresh; its releases pass. The X server repeats a
+// held key as a release and a press of the same moment: a press at the
+// moment of the key's last release is a repeat, whatever Qt made of it.
 class TRepeatEater : public QObject {
 public:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override
     {
         const QEvent::Type t = aEvent->type();
-        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+        if (FFresh || (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride))
             return QObject::eventFilter(aWatched, aEvent);
         const auto* key = static_cast<QKeyEvent*>(aEvent);
         const quint32 code = key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key());
@@ -100,19 +78,281 @@ public:
             return QObject::eventFilter(aWatched, aEvent);
         if (t == QEvent::KeyRelease) {
             FReleasedAt.insert(code, key->timestamp());
-            return true;
+            return QObject::eventFilter(aWatched, aEvent);
         }
         if (repeat)
             return true;
-        deleteLater();
+        FFresh = true;
         return QObject::eventFilter(aWatched, aEvent);
     }
 
 private:
     QHash<quint32, quint64> FReleasedAt;
+    bool FFresh = false;
 };
 
-QPointer<TRepeatEater> gRepeatEater;
+// Sees the person's input as the window system hands it over, before Qt
+// delivers it, and holds it while the program works (the rules are the
+// header's).
+class TInputHolder final : public QObject, public QWindowSystemEventHandler {
+public:
+    explicit TInputHolder(QObject* aParent)
+        : QObject(aParent)
+    {
+        TWsi::installWindowSystemEventHandler(this);
+        FInstalled = TWsi::eventHandler == this;
+        // A modal window in front of held input went.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (!FHeld.empty())
+                Schedule();
+        });
+    }
+    ~TInputHolder() override { TWsi::removeWindowSystemEventhandler(this); }
+    TInputHolder(const TInputHolder&) = delete;
+    TInputHolder& operator=(const TInputHolder&) = delete;
+
+    bool Installed() const { return FInstalled; }
+    bool Pending() const { return !FHeld.empty() || !FAfter.empty(); }
+
+    bool sendEvent(TWsEvent* aEvent) override
+    {
+        QWindow* window = HoldableFor(aEvent);
+        if (!window || !MustHold(window))
+            return QWindowSystemEventHandler::sendEvent(aEvent);
+        FHeld.push_back({ QPointer<QWindow>(window), Copy(aEvent) });
+        return true;
+    }
+
+    void Schedule()
+    {
+        if (FScheduled)
+            return;
+        FScheduled = true;
+        QMetaObject::invokeMethod(
+            this, [this] { Release(); }, Qt::QueuedConnection);
+    }
+
+    void AddAfter(std::function<void()> aShow) { FAfter.push_back(std::move(aShow)); }
+
+    // The messages asked for inside waits that have ended, in their order.
+    void RunAfters()
+    {
+        while (!FAfter.empty()) {
+            const std::function<void()> show = std::move(FAfter.front());
+            FAfter.pop_front();
+            RunAfter(show);
+        }
+    }
+
+    static void RunAfter(const std::function<void()>& aShow)
+    {
+        if (!aShow)
+            return;
+        struct TEaterScope {
+            TRepeatEater Eater;
+            QPointer<QCoreApplication> App = QCoreApplication::instance();
+            TEaterScope()
+            {
+                if (App)
+                    App->installEventFilter(&Eater);
+            }
+            ~TEaterScope()
+            {
+                if (App)
+                    App->removeEventFilter(&Eater);
+            }
+            TEaterScope(const TEaterScope&) = delete;
+            TEaterScope& operator=(const TEaterScope&) = delete;
+        } eater;
+        aShow();
+    }
+
+    std::function<void(int)> Teller;
+
+private:
+    struct THeld {
+        QPointer<QWindow> Window;
+        std::unique_ptr<TWsEvent> Event;
+    };
+
+    // The window of a piece of input this holder keeps when it must (keys,
+    // mouse, wheel, touch, a window's close button), else null.
+    static QWindow* HoldableFor(const TWsEvent* aEvent)
+    {
+        QWindow* window = nullptr;
+        switch (aEvent->type) {
+        case TWsi::Key: {
+            // (The shortcut override Qt asks of a key on its way: never held.)
+            const QEvent::Type t = static_cast<const TWsi::KeyEvent*>(aEvent)->keyType;
+            if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
+                return nullptr;
+            window = static_cast<const TWsi::UserEvent*>(aEvent)->window;
+            break;
+        }
+        case TWsi::Mouse:
+        case TWsi::Wheel:
+        case TWsi::Touch:
+            window = static_cast<const TWsi::UserEvent*>(aEvent)->window;
+            break;
+        case TWsi::Close:
+            window = static_cast<const TWsi::CloseEvent*>(aEvent)->window;
+            break;
+        default:
+            return nullptr;
+        }
+        return window ? window : QGuiApplication::focusWindow();
+    }
+
+    static std::unique_ptr<TWsEvent> Copy(const TWsEvent* aEvent)
+    {
+        switch (aEvent->type) {
+        case TWsi::Key:
+            return std::make_unique<TWsi::KeyEvent>(*static_cast<const TWsi::KeyEvent*>(aEvent));
+        case TWsi::Mouse:
+            return std::make_unique<TWsi::MouseEvent>(*static_cast<const TWsi::MouseEvent*>(aEvent));
+        case TWsi::Wheel:
+            return std::make_unique<TWsi::WheelEvent>(*static_cast<const TWsi::WheelEvent*>(aEvent));
+        case TWsi::Touch:
+            return std::make_unique<TWsi::TouchEvent>(*static_cast<const TWsi::TouchEvent*>(aEvent));
+        default:
+            return std::make_unique<TWsi::CloseEvent>(*static_cast<const TWsi::CloseEvent*>(aEvent));
+        }
+    }
+
+    static bool Blocked(QWindow* aWindow)
+    {
+        const QGuiApplicationPrivate* gui = QGuiApplicationPrivate::instance();
+        return gui && gui->isWindowBlocked(aWindow);
+    }
+
+    bool HeldFor(const QWindow* aWindow) const
+    {
+        return std::any_of(
+            FHeld.begin(), FHeld.end(), [aWindow](const THeld& h) { return h.Window == aWindow; });
+    }
+
+    bool MustHold(QWindow* aWindow) const
+    {
+        if (tDepth > 0)
+            return !tTakesInput || Blocked(aWindow);
+        // Behind what that window still has held.
+        return HeldFor(aWindow);
+    }
+
+    // What the person is told of: keys pressed, buttons clicked, a close.
+    static bool Counts(const TWsEvent* aEvent)
+    {
+        switch (aEvent->type) {
+        case TWsi::Key:
+            return static_cast<const TWsi::KeyEvent*>(aEvent)->keyType == QEvent::KeyPress;
+        case TWsi::Mouse:
+            return static_cast<const TWsi::MouseEvent*>(aEvent)->buttonType == QEvent::MouseButtonPress;
+        case TWsi::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A key's window has not got the keyboard back yet (a window in front
+    // of it closed, the window manager has not yet given it back): the keys
+    // wait for it a little, so that their window's shortcuts, which need it
+    // active, see them.
+    bool AwaitsKeyboard(const QWindow* aWindow, const TWsEvent* aEvent)
+    {
+        if (FGraceOver || aEvent->type != TWsi::Key || QGuiApplication::focusWindow() == aWindow)
+            return false;
+        if (!FGraceTimer) {
+            FGraceTimer = true;
+            QTimer::singleShot(kActivationGraceMs, this, [this] {
+                FGraceTimer = false;
+                FGraceOver = true;
+                Schedule();
+            });
+        }
+        return true;
+    }
+
+    void Release()
+    {
+        FScheduled = false;
+        if (tDepth > 0 || FReleasing)
+            return;
+        FReleasing = true;
+        // The messages about the work first; what was typed waits behind them.
+        RunAfters();
+        int dropped = 0;
+        // A window whose input waits (a modal window in front of it) keeps
+        // the rest of its input behind it.
+        QList<QWindow*> waiting;
+        size_t i = 0;
+        while (i < FHeld.size()) {
+            QWindow* window = FHeld[i].Window;
+            if (!window || !window->isVisible()) {
+                dropped += Counts(FHeld[i].Event.get()) ? 1 : 0;
+                FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            if (waiting.contains(window) || Blocked(window) || AwaitsKeyboard(window, FHeld[i].Event.get())) {
+                waiting.append(window);
+                ++i;
+                continue;
+            }
+            const std::unique_ptr<TWsEvent> event = std::move(FHeld[i].Event);
+            FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
+            // Qt's own dispatch of what the window system hands over.
+            QWindowSystemEventHandler::sendEvent(event.get());
+        }
+        FReleasing = false;
+        if (FHeld.empty())
+            FGraceOver = false;
+        if (dropped > 0 && Teller)
+            Teller(dropped);
+    }
+
+    std::deque<THeld> FHeld;
+    std::deque<std::function<void()>> FAfter;
+    bool FInstalled = false;
+    bool FScheduled = false;
+    bool FReleasing = false;
+    bool FGraceTimer = false;
+    bool FGraceOver = false;
+};
+
+QPointer<TInputHolder> gHolder;
+
+// The holder of the application's input, made on the first call from the
+// window's thread; null without a window system.
+TInputHolder* Holder()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !OnWindowThread())
+        return nullptr;
+    if (!gHolder)
+        gHolder = new TInputHolder(QCoreApplication::instance());
+    return gHolder->Installed() ? gHolder.data() : nullptr;
+}
+
+struct TWaitScope {
+    explicit TWaitScope(bool aTakesInput)
+        : FTakesInput(tTakesInput)
+    {
+        ++tDepth;
+        tTakesInput = aTakesInput;
+    }
+    ~TWaitScope()
+    {
+        tTakesInput = FTakesInput;
+        // The outermost wait returned: what was held goes once the thread
+        // is back in its event loop.
+        if (--tDepth == 0 && gHolder && gHolder->Pending() && OnWindowThread())
+            gHolder->Schedule();
+    }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+
+private:
+    bool FTakesInput;
+};
 
 } // namespace
 
@@ -158,7 +398,8 @@ bool TKzWait::GuardsAlive() const
 
 int TKzWait::Flags() const
 {
-    return FTakeInput ? int(QEventLoop::AllEvents) : int(QEventLoop::ExcludeUserInputEvents);
+    // The holder takes the input as it comes and keeps what it must.
+    return FTakeInput || Holder() ? int(QEventLoop::AllEvents) : int(QEventLoop::ExcludeUserInputEvents);
 }
 
 TKzWaitEnd TKzWait::Until(const std::function<bool()>& aDone)
@@ -171,7 +412,7 @@ TKzWaitEnd TKzWait::Until(const std::function<bool()>& aDone)
     // A thread without events of its own: nothing would make the condition true.
     if (!CanRunEvents())
         return TKzWaitEnd::TimedOut;
-    const TDepthScope depth;
+    const TWaitScope depth(FTakeInput);
     const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
     QElapsedTimer clock;
     clock.start();
@@ -206,7 +447,7 @@ TKzWaitEnd TKzWait::Answer()
     if (!GuardsAlive())
         return TKzWaitEnd::Gone;
     if (CanRunEvents()) {
-        const TDepthScope depth;
+        const TWaitScope depth(FTakeInput);
         const TKzWaitCursor busy(FBusy, Qt::BusyCursor);
         QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(Flags()));
     }
@@ -229,21 +470,24 @@ void TKzWait::Wake()
 
 int TKzWait::Depth() { return tDepth; }
 
-void TKzWait::DropHeldInput()
+void TKzWait::AfterWaits(std::function<void()> aShow)
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || !OnWindowThread())
+    TInputHolder* holder = Holder();
+    if (holder && tDepth > 0) {
+        holder->AddAfter(std::move(aShow));
         return;
-    TInputEater eater;
-    app->installEventFilter(&eater);
-    // Delivers what Qt holds, has the window system hand over everything it
-    // has sent so far, and delivers that: all of it to the eater.
-    QGuiApplication::sync();
-    app->removeEventFilter(&eater);
-    // A key still held down repeats into whatever shows next.
-    if (!gRepeatEater) {
-        gRepeatEater = new TRepeatEater;
-        gRepeatEater->setParent(app);
-        app->installEventFilter(gRepeatEater);
     }
+    // Those asked for earlier (inside a wait that has ended) come first.
+    if (holder)
+        holder->RunAfters();
+    TInputHolder::RunAfter(aShow);
+    // What was held for the window the message stood in front of.
+    if (holder && holder->Pending())
+        holder->Schedule();
+}
+
+void TKzWait::SetDroppedInputTeller(std::function<void(int)> aTell)
+{
+    if (TInputHolder* holder = Holder())
+        holder->Teller = std::move(aTell);
 }

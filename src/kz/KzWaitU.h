@@ -9,10 +9,39 @@
 // input: paints, timers, queued and posted calls, the hand-backs of
 // workers, deferred deletions of objects marked before the wait began, and
 // the X server's requests (another program taking the clipboard, or asking
-// for what it holds). The person's keys, clicks and wheel turns are held
-// back, in their order, and reach the window after the wait returns; with
-// TakeInput() they are delivered as well, which is only for a wait whose
-// own modal window is all the person can reach.
+// for what it holds).
+//
+// What happens to the person's input while the program works (keys, mouse
+// buttons, moves and wheel turns, a window's close button), as the window
+// system hands it over, before any widget, shortcut or filter sees it:
+//   - While a wait runs it is held, each piece with the window it was
+//     typed in, in its order. Only a wait that TakeInput() lets through
+//     hands input on at once, and then only to a window the modal one in
+//     front leaves reachable (its own progress window, whose Cancel and Esc
+//     work); input for the windows behind is held.
+//   - Once the outermost wait has returned and the thread is back in its
+//     event loop, what was held is delivered in its order to the window it
+//     was typed in, through the window system's own dispatch, as a key
+//     just typed comes in: shortcut overrides, shortcuts and the window's
+//     key handling all see it (a held Ctrl+V pastes, a held Ctrl+S saves).
+//     Input that comes meanwhile for a window with input still held queues
+//     behind it.
+//   - Held input never goes to a window that opened meanwhile (a progress
+//     window, a failure box); it waits while a modal window stands in front
+//     of its own, and is delivered when that one has closed; a key waits a
+//     moment more (half a second at most) for its window to have the
+//     keyboard again, as the window manager gives it back.
+//   - It is dropped only when the window it was typed in is gone or hidden
+//     by then; the person is then told how many keys and clicks were not
+//     applied (SetDroppedInputTeller).
+// Without a window system (no QGuiApplication) the input is left queued
+// until the wait ends, as Qt leaves it.
+//
+// A message about work that ran in a wait (a failed save, a failed
+// write-back) is shown through AfterWaits(): once no wait runs, so that it
+// never opens inside the work; held keys are not for it and wait behind it
+// for their own window; the repeats of a key held down since the work do
+// not answer it (its releases pass).
 //
 // What may die meanwhile: anything those events touch. Any QObject (the
 // clipboard's data, which Qt frees as soon as another program takes the
@@ -37,11 +66,6 @@
 // or the thread sleeps until its next event. Waits nest: one begun inside
 // another's events returns first (Depth() tells how deep the thread is).
 // Exceptions thrown by the condition reach the caller.
-//
-// After a wait that held the person's input, a message shown to the person
-// (a failed save) must not be answered by keys pressed before it showed:
-// DropHeldInput() throws away what was held, before the message is shown,
-// and the repeats of a key held down meanwhile, until a key is pressed anew.
 //
 // Meant for the window's thread. A worker with an event loop of its own (a
 // QThread) may wait the same way for its own events (a network reply);
@@ -68,8 +92,9 @@ public:
     // The wait ends with Gone as soon as aObject is destroyed (also when it
     // is already gone, or null, when the wait begins).
     TKzWait& Guard(const QObject* aObject);
-    // The person's input is delivered during the wait too (a modal window
-    // of the wait's own limits what it can reach).
+    // The person's input is delivered during the wait too, to the windows
+    // a modal window of the wait's own (a progress window) leaves reachable;
+    // what is typed in the windows behind it is held.
     TKzWait& TakeInput();
     // The busy cursor is shown while the wait runs.
     TKzWait& ShowBusy();
@@ -92,11 +117,14 @@ public:
     static void Wake();
     // How many waits are running on the window's thread now.
     static int Depth();
-    // Throws away the person's input that is held back (by a wait that
-    // ended, or queued before the call), once the window system has handed
-    // over all it has, and the repeats of a key held down, until the next
-    // key pressed anew: called before showing a message after such a wait.
-    static void DropHeldInput();
+    // Runs aShow once no wait runs on the window's thread: at once when
+    // none does, else after the outermost one has returned, from the event
+    // loop. The repeats of a key held down since before aShow are not
+    // delivered while it runs (their releases are).
+    static void AfterWaits(std::function<void()> aShow);
+    // Told (with the number of key presses and mouse clicks) when held input
+    // is dropped because the window it was typed in is gone.
+    static void SetDroppedInputTeller(std::function<void(int)> aTell);
 
 private:
     bool GuardsAlive() const;

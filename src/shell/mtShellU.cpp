@@ -12,6 +12,8 @@
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzLangUtilsDkLangProviderU.h"
 #include "kz/KzOneTimeExec.h"
+#include "kz/KzWaitU.h"
+#include "kz/mtUiServices.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "kz/widgets/KzNotificationWindowHelper.h"
 #include "kz/widgets/KzProgressWindowU.h"
@@ -454,6 +456,12 @@ void TmtShell::WireServices()
 
     // Long work (a Word import, a LibreOffice conversion) shows its progress and can be cancelled.
     SetKzProgressViewFactory(TKzProgressWindow::Factory());
+    // Keys and clicks made during long work whose window closed meanwhile: the person is told.
+    TKzWait::SetDroppedInputTeller([](int aCount) {
+        UiService().ShowNotification(
+            GetLangStrFmt(QStringLiteral("sHeldInputNotApplied"), { QString::number(aCount) }), ntWarning,
+            8000);
+    });
 
     // The paste commands follow what the clipboard offers.
     TmtCbMgr::Instance().OpenClipboard();
@@ -490,6 +498,7 @@ void TmtShell::UnwireServices()
     FTagSelectorServices.reset();
     FExportUi.reset();
     SetKzProgressViewFactory({});
+    TKzWait::SetDroppedInputTeller(nullptr);
     if (TmtCbMgr* cb = TmtCbMgr::AccessInstance(0)) {
         cb->OnClipboardDataChanged = nullptr;
         cb->CloseClipboard();

@@ -6,11 +6,15 @@
 #include "kz/KzWaitU.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <memory>
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 #include <thread>
 
 namespace {
@@ -21,22 +25,93 @@ void Later(QObject* aContext, std::function<void()> aCall)
     QMetaObject::invokeMethod(aContext, std::move(aCall), Qt::QueuedConnection);
 }
 
-// Counts the key presses that reach it.
-class TKeyWindow : public QWindow {
+// A window that writes down the input reaching it ("main press A"). Like
+// a text box it takes Ctrl+V itself (at the shortcut override) and pastes;
+// its Ctrl+S and Ctrl+V are shortcuts of the window as well.
+class TLogWindow : public QWindow {
 public:
-    int Presses = 0;
+    std::function<void()> OnEscape;
+
+    TLogWindow(const QString& aName, QStringList& aLog)
+        : FName(aName)
+        , FLog(aLog)
+    {
+        resize(200, 100);
+        for (const QKeyCombination keys : { Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_V }) {
+            auto* shortcut = new QShortcut(QKeySequence(keys), this);
+            connect(shortcut, &QShortcut::activated, this, [this, keys] {
+                FLog << FName + QStringLiteral(" shortcut ") + QKeySequence(keys).toString();
+            });
+        }
+    }
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { ++Presses; }
+    bool event(QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent*>(aEvent)->keyCombination() == (Qt::CTRL | Qt::Key_V)) {
+            aEvent->accept();
+            return true;
+        }
+        return QWindow::event(aEvent);
+    }
+    void keyPressEvent(QKeyEvent* aKey) override
+    {
+        if (aKey->keyCombination() == (Qt::CTRL | Qt::Key_V))
+            FLog << FName + QStringLiteral(" paste");
+        else
+            FLog << FName + QStringLiteral(" press ") + QKeySequence(aKey->key()).toString();
+        if (aKey->key() == Qt::Key_Escape && OnEscape)
+            OnEscape();
+    }
+    void keyReleaseEvent(QKeyEvent* aKey) override
+    {
+        if (aKey->key() != Qt::Key_Control)
+            FLog << FName + QStringLiteral(" release ") + QKeySequence(aKey->key()).toString();
+    }
+    void mousePressEvent(QMouseEvent* aMouse) override
+    {
+        FLog << FName
+                + QStringLiteral(" click %1,%2").arg(aMouse->position().x()).arg(aMouse->position().y());
+    }
+
+private:
+    QString FName;
+    QStringList& FLog;
 };
 
-// A key event of Escape at the window system's moment aTime (ms).
-void SendKey(QWindow* aTo, QEvent::Type aType, quint64 aTime, bool aRepeat = false)
+// A key pressed (and released) on aTo as the window system hands it over:
+// queued, to be delivered by the thread's next round of events.
+void Type(
+    QWindow* aTo, int aKey, Qt::KeyboardModifiers aMods = Qt::NoModifier, const QString& aText = QString())
 {
-    QKeyEvent key(aType, Qt::Key_Escape, Qt::NoModifier, 9, 9, 0, QString(), aRepeat);
-    key.setTimestamp(aTime);
-    QCoreApplication::sendEvent(aTo, &key);
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(aTo, QEvent::KeyPress, aKey, aMods, aText);
+    W::handleKeyEvent<W::AsynchronousDelivery>(aTo, QEvent::KeyRelease, aKey, aMods, aText);
 }
+
+// One key event of the window system at its moment aTime (ms).
+void TypeAt(QWindow* aTo, QEvent::Type aType, int aKey, ulong aTime, bool aRepeat = false)
+{
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(aTo, aTime, aType, aKey, Qt::NoModifier, QString(), aRepeat);
+}
+
+void Click(QWindow* aTo, QPointF aAt)
+{
+    using W = QWindowSystemInterface;
+    const QPointF global = aTo->mapToGlobal(aAt);
+    W::handleMouseEvent<W::AsynchronousDelivery>(
+        aTo, aAt, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    W::handleMouseEvent<W::AsynchronousDelivery>(
+        aTo, aAt, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// Everything the window system queued has been handed over.
+bool Drained() { return QWindowSystemInterfacePrivate::windowSystemEventsQueued() == 0; }
+
+// A bound that only a fault reaches: the wait never sees its input otherwise.
+constexpr int kFaultBoundMs = 10000;
 
 } // namespace
 
@@ -174,29 +249,147 @@ private Q_SLOTS:
         QCOMPARE(TKzWait::Depth(), 0);
     }
 
-    // Before a message after a wait: the keys queued meanwhile go unheard,
-    // and so do the repeats of a key still held down, until a key is
-    // pressed anew; from then on keys, repeats too, come through.
-    void droppedInputAnswersNothing()
+    // Input typed in the window while work runs, first with the window
+    // answering and then behind the work's modal progress window: none of
+    // it reaches the window during the work, none goes to the progress
+    // window (which takes its own Esc at once), and all of it comes in
+    // after the work, in its order, as typed keys do: a held Ctrl+V is
+    // taken by the window as a paste, a held Ctrl+S runs its shortcut.
+    void heldInputLandsWhereTypedAfterTheWork()
     {
-        TKeyWindow target;
-        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        TKzWait::DropHeldInput();
-        QCoreApplication::processEvents();
-        QCOMPARE(target.Presses, 0);
-        // The X server's repeats: a release and a press of the same moment,
-        // whether or not Qt took the press for a repeat.
-        SendKey(&target, QEvent::KeyPress, 90, true);
-        SendKey(&target, QEvent::KeyRelease, 100, true);
-        SendKey(&target, QEvent::KeyPress, 100);
-        SendKey(&target, QEvent::KeyRelease, 140);
-        QCOMPARE(target.Presses, 0);
-        // Pressed anew.
-        SendKey(&target, QEvent::KeyPress, 400);
-        QCOMPARE(target.Presses, 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SendKey(&target, QEvent::KeyPress, 450, true);
-        QCOMPARE(target.Presses, 2);
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        bool typed = false;
+        Later(this, [&] {
+            Type(&main, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            Type(&main, Qt::Key_V, Qt::ControlModifier);
+            Click(&main, QPointF(7, 9));
+            typed = true;
+        });
+        QCOMPARE(TKzWait().Bound(kFaultBoundMs).Until([&] { return typed && Drained(); }), TKzWaitEnd::Done);
+        QCOMPARE(log, QStringList());
+        // The progress window shows, modal, and takes the activation.
+        std::unique_ptr<TLogWindow> progress;
+        int step = 0;
+        const TKzWaitEnd end = TKzWait().TakeInput().Bound(kFaultBoundMs).Until([&] {
+            if (!Drained())
+                return false;
+            if (step == 0) {
+                progress = std::make_unique<TLogWindow>(QStringLiteral("progress"), log);
+                progress->setModality(Qt::ApplicationModal);
+                progress->show();
+                Type(&main, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+                Type(progress.get(), Qt::Key_Escape);
+                Type(&main, Qt::Key_S, Qt::ControlModifier);
+            } else if (step == 1) {
+                // The work ends: its window goes, the window behind it is active again.
+                progress.reset();
+                main.requestActivate();
+            } else {
+                return QGuiApplication::focusWindow() == &main;
+            }
+            ++step;
+            TKzWait::Wake();
+            return false;
+        });
+        QCOMPARE(end, TKzWaitEnd::Done);
+        QCOMPARE(log,
+            (QStringList { QStringLiteral("progress press Esc"), QStringLiteral("progress release Esc") }));
+        log.clear();
+        QTRY_COMPARE(log,
+            (QStringList { QStringLiteral("main press A"), QStringLiteral("main release A"),
+                QStringLiteral("main paste"), QStringLiteral("main release V"),
+                QStringLiteral("main click 7,9"), QStringLiteral("main press B"),
+                QStringLiteral("main release B"), QStringLiteral("main shortcut Ctrl+S"),
+                QStringLiteral("main release S") }));
+    }
+
+    // Input held for a window that is gone once the work has ended is not
+    // applied anywhere, and the person is told how many keys and clicks.
+    void inputForAGoneWindowIsToldOf()
+    {
+        QStringList log;
+        auto gone = std::make_unique<TLogWindow>(QStringLiteral("gone"), log);
+        TLogWindow other(QStringLiteral("other"), log);
+        gone->show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(gone.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        int told = -1;
+        TKzWait::SetDroppedInputTeller([&told](int aCount) { told = aCount; });
+        bool typed = false;
+        Later(this, [&] {
+            Type(gone.get(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            Click(gone.get(), QPointF(2, 2));
+            Type(&other, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+            typed = true;
+        });
+        QCOMPARE(TKzWait().Bound(kFaultBoundMs).Until([&] {
+            if (typed && Drained() && gone)
+                gone.reset();
+            return typed && Drained();
+        }),
+            TKzWaitEnd::Done);
+        QTRY_COMPARE(told, 2);
+        QCOMPARE(log, (QStringList { QStringLiteral("other press Y"), QStringLiteral("other release Y") }));
+        TKzWait::SetDroppedInputTeller(nullptr);
+    }
+
+    // A message about the work, asked for inside its wait, shows once the
+    // wait has returned. The keys typed during the work do not answer it:
+    // they reach their window after it closes. The repeats of a key held
+    // down since the work do not answer it either, but its releases go
+    // through, and a key pressed anew does.
+    void messageAfterTheWorkIsNotAnsweredByHeldKeys()
+    {
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        int depthShown = -1;
+        QStringList logAtShow;
+        QStringList logInBox;
+        bool typed = false;
+        Later(this, [&] {
+            Type(&main, Qt::Key_Return);
+            Type(&main, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            TKzWait::AfterWaits([&] {
+                depthShown = TKzWait::Depth();
+                logAtShow = log;
+                TLogWindow box(QStringLiteral("box"), log);
+                box.setModality(Qt::ApplicationModal);
+                box.show();
+                // The person: a held Return repeats, is let go; then Esc.
+                TypeAt(&box, QEvent::KeyPress, Qt::Key_Return, 500, true);
+                TypeAt(&box, QEvent::KeyRelease, Qt::Key_Return, 530, true);
+                TypeAt(&box, QEvent::KeyPress, Qt::Key_Return, 530);
+                TypeAt(&box, QEvent::KeyRelease, Qt::Key_Return, 560);
+                TypeAt(&box, QEvent::KeyPress, Qt::Key_Escape, 900);
+                // As a message box runs until it is answered.
+                QEventLoop loop;
+                box.OnEscape = [&loop] { loop.quit(); };
+                QTimer::singleShot(kFaultBoundMs, &loop, &QEventLoop::quit);
+                loop.exec();
+                logInBox = log;
+            });
+            typed = true;
+        });
+        QCOMPARE(TKzWait().Bound(kFaultBoundMs).Until([&] { return typed && Drained(); }), TKzWaitEnd::Done);
+        QCOMPARE(depthShown, -1);
+        QTRY_VERIFY(depthShown >= 0);
+        QCOMPARE(depthShown, 0);
+        QCOMPARE(logAtShow, QStringList());
+        QCOMPARE(logInBox,
+            (QStringList { QStringLiteral("box release Return"), QStringLiteral("box release Return"),
+                QStringLiteral("box press Esc") }));
+        main.requestActivate();
+        QTRY_COMPARE(log.mid(logInBox.size()),
+            (QStringList { QStringLiteral("main press Return"), QStringLiteral("main release Return"),
+                QStringLiteral("main press X"), QStringLiteral("main release X") }));
     }
 
     // One round of the queued events, for work done in slices: what is

@@ -5,6 +5,7 @@
 #include "common/MyUtilsLang.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/KzWaitU.h"
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
@@ -169,9 +170,12 @@ void TfrmDocEditor::WriteBackFailed(TmmTopic* aTopic, const std::exception_ptr& 
     edtDoc->document()->setModified(true);
     FWriteFailed = true;
     const QString reason = KzDescribeException(aError).Message;
-    UiService().MessageBox(
-        GetLangStrFmt(QStringLiteral("sDocEditorWriteFailed"), { GetTabCaption(), reason }), QString(),
-        MB_OK | MB_ICONERROR);
+    // Told once the write-back's wait has ended: the keys typed meanwhile
+    // are not its answer, and reach the document after it is closed.
+    TKzWait::AfterWaits(
+        [text = GetLangStrFmt(QStringLiteral("sDocEditorWriteFailed"), { GetTabCaption(), reason })] {
+            UiService().MessageBox(text, QString(), MB_OK | MB_ICONERROR);
+        });
 }
 
 void TfrmDocEditor::WrittenBack(const TmtDocWritten& aWritten)

@@ -8,6 +8,7 @@
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzClipboardReadU.h"
+#include "kz/KzWaitU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
 #include "model/map/TMindMap.h"
@@ -677,9 +678,12 @@ bool TfrmNotesSidebar::WriteNotesToTopic()
         if (failure) {
             // The topic keeps what it held; the editor stays modified and the
             // notes are written again at the next turn, save or close.
-            UiService().MessageBox(GetLangStrFmt(QStringLiteral("sNotesWriteFailed"),
-                                       { topic->GetText().join(u' ').trimmed(), MtExceptionText(failure) }),
-                QString(), MB_OK | MB_ICONERROR);
+            // Told once the write's wait has ended (this may run inside
+            // another's): the keys typed meanwhile are not its answer.
+            TKzWait::AfterWaits([text = GetLangStrFmt(QStringLiteral("sNotesWriteFailed"),
+                                     { topic->GetText().join(u' ').trimmed(), MtExceptionText(failure) })] {
+                UiService().MessageBox(text, QString(), MB_OK | MB_ICONERROR);
+            });
             return false;
         }
         if (!stored)
