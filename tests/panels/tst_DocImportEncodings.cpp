@@ -16,28 +16,28 @@ using namespace DocShell;
 
 namespace {
 
-const QByteArray kEmptyDoc
+const QByteArray kEncEmptyDoc
     = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t></t></p></rvxml>";
 
 // The words of the files, by script.
-const QString kLatin = u"Año café naïve"_qs;
-const QString kCyrillic = u"Ёлка и ёжик"_qs;
-const QString kCjk = u"中文文本，测试。"_qs;
+const QString kEncLatin = u"Año café naïve"_qs;
+const QString kEncCyrillic = u"Ёлка и ёжик"_qs;
+const QString kEncCjk = u"中文文本，测试。"_qs;
 
-enum class TEnc { Utf8, Utf8Bom, Utf16LE, Utf16LEBom, Utf16BE, Utf16BEBom };
+enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16LEBom, Utf16BE, Utf16BEBom };
 
-QByteArray Encoded(const QString& aText, TEnc aEnc)
+QByteArray EncodedAs(const QString& aText, TEncoding aEnc)
 {
     switch (aEnc) {
-    case TEnc::Utf8:
+    case TEncoding::Utf8:
         return aText.toUtf8();
-    case TEnc::Utf8Bom:
+    case TEncoding::Utf8Bom:
         return "\xEF\xBB\xBF" + aText.toUtf8();
     default:
         break;
     }
-    const bool little = aEnc == TEnc::Utf16LE || aEnc == TEnc::Utf16LEBom;
-    const bool bom = aEnc == TEnc::Utf16LEBom || aEnc == TEnc::Utf16BEBom;
+    const bool little = aEnc == TEncoding::Utf16LE || aEnc == TEncoding::Utf16LEBom;
+    const bool bom = aEnc == TEncoding::Utf16LEBom || aEnc == TEncoding::Utf16BEBom;
     QStringEncoder encode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
         bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encode(aText);
@@ -45,23 +45,26 @@ QByteArray Encoded(const QString& aText, TEnc aEnc)
 
 // What a file of kind aExt holds around its words: an HTML page around
 // them, a line end after them.
-QString Before(const QString& aExt) { return aExt == u"html" ? u"<html><body><p>"_qs : QString(); }
-QString After(const QString& aExt) { return aExt == u"html" ? u"</p></body></html>\n"_qs : u"\n"_qs; }
+QString PageBefore(const QString& aExt) { return aExt == u"html" ? u"<html><body><p>"_qs : QString(); }
+QString PageAfter(const QString& aExt) { return aExt == u"html" ? u"</p></body></html>\n"_qs : u"\n"_qs; }
 
-QString Wrapped(const QString& aExt, const QString& aWords) { return Before(aExt) + aWords + After(aExt); }
-
-// Bytes of an 8-bit encoding, the page around them in ASCII.
-QByteArray Wrapped8(const QString& aExt, const QByteArray& aWords)
+QString WrappedWords(const QString& aExt, const QString& aWords)
 {
-    return Before(aExt).toLatin1() + aWords + After(aExt).toLatin1();
+    return PageBefore(aExt) + aWords + PageAfter(aExt);
 }
 
-QString CannotRead(const QString& aFile, const QString& aWhy)
+// Bytes of an 8-bit encoding, the page around them in ASCII.
+QByteArray WrappedBytes(const QString& aExt, const QByteArray& aWords)
+{
+    return PageBefore(aExt).toLatin1() + aWords + PageAfter(aExt).toLatin1();
+}
+
+QString CannotReadMsg(const QString& aFile, const QString& aWhy)
 {
     return u"The file \"%1\" cannot be read: %2"_qs.arg(aFile, aWhy);
 }
 
-QString ReadAs(const QString& aFile, const QString& aEncoding)
+QString ReadAsMsg(const QString& aFile, const QString& aEncoding)
 {
     return u"The file \"%1\" does not say its encoding: it was read as %2. If its characters look wrong, "
            u"save it as UTF-8 and insert it again."_qs.arg(aFile, aEncoding);
@@ -72,7 +75,7 @@ const QString kNotValidAsMarked = u"its bytes are not valid in the encoding it i
 const QString kOddUtf16
     = u"it is UTF-16 text with an odd number of bytes (it was cut short), so its last character would be lost."_qs;
 
-QString Write(const QString& aFile, const QByteArray& aBytes)
+QString WriteEncFile(const QString& aFile, const QByteArray& aBytes)
 {
     QFile f(aFile);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -93,65 +96,68 @@ private Q_SLOTS:
         QTest::addColumn<QString>("words"); // what the document holds after; empty: refused
         QTest::addColumn<QString>("message"); // the error shown, or the notice given; empty: none
         const QString cp1252 = u"Windows-1252 (Western European)"_qs;
-        for (const QString ext : { u"txt"_qs, u"md"_qs, u"html"_qs }) {
+        for (const QString& ext : { u"txt"_qs, u"md"_qs, u"html"_qs }) {
             const QString file = u"words."_qs + ext;
             const auto row = [&](const QByteArray& aName) -> QTestData& {
-                return QTest::newRow((ext.toLatin1() + ": " + aName).constData());
+                return QTest::newRow(QByteArray(ext.toLatin1() + ": " + aName).constData());
             };
-            row("Latin-1") << file << Wrapped8(ext, "A\xF1o caf\xE9 na\xEFve") << kLatin
-                           << ReadAs(file, cp1252);
+            row("Latin-1") << file << WrappedBytes(ext, "A\xF1o caf\xE9 na\xEFve") << kEncLatin
+                           << ReadAsMsg(file, cp1252);
             row("Windows-1252") << file
-                                << Wrapped8(ext,
+                                << WrappedBytes(ext,
                                        "\x93"
                                        "caf\xE9\x94 5 \x80 \x96 \x9C"
                                        "uvre")
-                                << u"“café” 5 € – œuvre"_qs << ReadAs(file, cp1252);
+                                << u"“café” 5 € – œuvre"_qs << ReadAsMsg(file, cp1252);
             // "Ёлка" in KOI8-R: no encoding tells it by its bytes alone.
-            row("KOI8-R") << file << Wrapped8(ext, "\xB3\xCC\xCB\xC1") << u"\u00B3\u00CC\u00CB\u00C1"_qs
-                          << ReadAs(file, cp1252);
+            row("KOI8-R") << file << WrappedBytes(ext, "\xB3\xCC\xCB\xC1") << u"\u00B3\u00CC\u00CB\u00C1"_qs
+                          << ReadAsMsg(file, cp1252);
             row("byte Windows-1252 leaves undefined")
-                << file << Wrapped8(ext, "caf\xE9 \x81") << QString()
-                << CannotRead(file,
+                << file << WrappedBytes(ext, "caf\xE9 \x81") << QString()
+                << CannotReadMsg(file,
                        u"it does not say its encoding, and it is written in none this program knows by its "
                        u"bytes (UTF-8, UTF-16, Windows-1252: byte %1 is none of their characters), so "
-                       u"characters would be lost."_qs.arg(Before(ext).size() + 6));
-            struct TScript {
+                       u"characters would be lost."_qs.arg(PageBefore(ext).size() + 6));
+            struct TEncScript {
                 const char* Name;
                 QString Words;
             };
-            for (const TScript& s :
-                { TScript { "Latin", kLatin }, TScript { "Cyrillic", kCyrillic }, TScript { "CJK", kCjk } }) {
-                const QString text = Wrapped(ext, s.Words);
+            for (const TEncScript& s : { TEncScript { "Latin", kEncLatin },
+                     TEncScript { "Cyrillic", kEncCyrillic }, TEncScript { "CJK", kEncCjk } }) {
+                const QString text = WrappedWords(ext, s.Words);
                 const auto named = [&](const char* aEnc) { return QByteArray(aEnc) + ", " + s.Name; };
-                row(named("UTF-8")) << file << Encoded(text, TEnc::Utf8) << s.Words << QString();
+                row(named("UTF-8")) << file << EncodedAs(text, TEncoding::Utf8) << s.Words << QString();
                 row(named("UTF-8 with its mark"))
-                    << file << Encoded(text, TEnc::Utf8Bom) << s.Words << QString();
+                    << file << EncodedAs(text, TEncoding::Utf8Bom) << s.Words << QString();
                 row(named("UTF-16 LE with its mark"))
-                    << file << Encoded(text, TEnc::Utf16LEBom) << s.Words << QString();
+                    << file << EncodedAs(text, TEncoding::Utf16LEBom) << s.Words << QString();
                 row(named("UTF-16 BE with its mark"))
-                    << file << Encoded(text, TEnc::Utf16BEBom) << s.Words << QString();
-                row(named("UTF-16 LE without a mark")) << file << Encoded(text, TEnc::Utf16LE) << s.Words
-                                                       << ReadAs(file, u"UTF-16, little end first"_qs);
-                row(named("UTF-16 BE without a mark")) << file << Encoded(text, TEnc::Utf16BE) << s.Words
-                                                       << ReadAs(file, u"UTF-16, big end first"_qs);
+                    << file << EncodedAs(text, TEncoding::Utf16BEBom) << s.Words << QString();
+                row(named("UTF-16 LE without a mark"))
+                    << file << EncodedAs(text, TEncoding::Utf16LE) << s.Words
+                    << ReadAsMsg(file, u"UTF-16, little end first"_qs);
+                row(named("UTF-16 BE without a mark"))
+                    << file << EncodedAs(text, TEncoding::Utf16BE) << s.Words
+                    << ReadAsMsg(file, u"UTF-16, big end first"_qs);
             }
             // "Ёлка" in UTF-8, then "caf" and a byte of Windows-1252.
             row("UTF-8 with one stray byte")
-                << file << Wrapped8(ext, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 caf\xE9") << QString()
-                << CannotRead(file,
+                << file << WrappedBytes(ext, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 caf\xE9") << QString()
+                << CannotReadMsg(file,
                        u"it is UTF-8 text with bytes that are no UTF-8 characters (the first is byte %1), so "
-                       u"characters would be lost."_qs.arg(Before(ext).size() + 13));
+                       u"characters would be lost."_qs.arg(PageBefore(ext).size() + 13));
             row("UTF-16 with its mark, an odd number of bytes")
-                << file << Encoded(Wrapped(ext, kCyrillic), TEnc::Utf16LEBom).chopped(1) << QString()
-                << CannotRead(file, kOddUtf16);
+                << file << EncodedAs(WrappedWords(ext, kEncCyrillic), TEncoding::Utf16LEBom).chopped(1)
+                << QString() << CannotReadMsg(file, kOddUtf16);
             row("UTF-16 without a mark, an odd number of bytes")
-                << file << Encoded(Wrapped(ext, kCyrillic), TEnc::Utf16BE).chopped(1) << QString()
-                << CannotRead(file, kOddUtf16);
+                << file << EncodedAs(WrappedWords(ext, kEncCyrillic), TEncoding::Utf16BE).chopped(1)
+                << QString() << CannotReadMsg(file, kOddUtf16);
             // A high surrogate with no low one after it.
-            row("UTF-16 with its mark, a lone surrogate") << file
-                                                          << Encoded(Before(ext) + u"a"_qs, TEnc::Utf16LEBom)
-                    + QByteArray("\x00\xD8", 2) + Encoded(u"b"_qs + After(ext), TEnc::Utf16LE)
-                                                          << QString() << CannotRead(file, kNotValidAsMarked);
+            row("UTF-16 with its mark, a lone surrogate")
+                << file
+                << EncodedAs(PageBefore(ext) + u"a"_qs, TEncoding::Utf16LEBom) + QByteArray("\x00\xD8", 2)
+                    + EncodedAs(u"b"_qs + PageAfter(ext), TEncoding::Utf16LE)
+                << QString() << CannotReadMsg(file, kNotValidAsMarked);
         }
         // A page that declares its encoding is read in it.
         const auto page = [](const QByteArray& aCharset, const QByteArray& aWords) {
@@ -164,7 +170,7 @@ private Q_SLOTS:
             << u"page.html"_qs << page("windows-1252", "caf\xE9 \x80") << u"café €"_qs << QString();
         QTest::newRow("html: UTF-8 declared, a stray byte")
             << u"page.html"_qs << page("utf-8", "caf\xE9") << QString()
-            << CannotRead(u"page.html"_qs,
+            << CannotReadMsg(u"page.html"_qs,
                    u"its bytes are not valid in utf-8, the encoding the page declares (the first that is not "
                    u"is byte 54), so characters would be lost."_qs);
     }
@@ -176,8 +182,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir dir;
         TEditorHost h;
-        h.Load(kEmptyDoc);
-        h.H.Ui.FileAnswers << Write(dir.filePath(file), content);
+        h.Load(kEncEmptyDoc);
+        h.H.Ui.FileAnswers << WriteEncFile(dir.filePath(file), content);
         h.Act(QStringLiteral("actInsertFile"))->trigger();
         if (words.isEmpty()) {
             QTRY_COMPARE(h.H.Ui.Messages.size(), 1);
