@@ -125,7 +125,8 @@ private Q_SLOTS:
             for (const TEncScript& s : { TEncScript { "Latin", kEncLatin },
                      TEncScript { "Cyrillic", kEncCyrillic }, TEncScript { "CJK", kEncCjk } }) {
                 const QString text = WrappedWords(ext, s.Words);
-                const auto named = [&](const char* aEnc) { return QByteArray(aEnc) + ", " + s.Name; };
+                const auto named
+                    = [&](const char* aEnc) -> QByteArray { return QByteArray(aEnc) + ", " + s.Name; };
                 row(named("UTF-8")) << file << EncodedAs(text, TEncoding::Utf8) << s.Words << QString();
                 row(named("UTF-8 with its mark"))
                     << file << EncodedAs(text, TEncoding::Utf8Bom) << s.Words << QString();
@@ -160,7 +161,7 @@ private Q_SLOTS:
                 << QString() << CannotReadMsg(file, kNotValidAsMarked);
         }
         // A page that declares its encoding is read in it.
-        const auto page = [](const QByteArray& aCharset, const QByteArray& aWords) {
+        const auto page = [](const QByteArray& aCharset, const QByteArray& aWords) -> QByteArray {
             return "<html><head><meta charset=\"" + aCharset + "\"></head><body><p>" + aWords
                 + "</p></body></html>\n";
         };
@@ -193,7 +194,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY2(!h.Doc()->toPlainText().isEmpty() || !h.H.Ui.Messages.isEmpty(), "nothing happened");
-        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(h.H.Ui.Messages.first().Text));
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(h.H.Ui.Messages.value(0).Text));
         QCOMPARE(h.Doc()->toPlainText().trimmed(), words);
         QStringList toasts;
         for (const auto& t : std::as_const(h.H.Ui.Toasts))
