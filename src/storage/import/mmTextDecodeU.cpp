@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -330,6 +331,14 @@ TmmDecodedText Decode(const QByteArray& aBytes, bool aHtml)
     // UTF-8 characters with a byte among them that is none: damaged UTF-8.
     if (utf8.Multibyte > 0)
         return Refused(Fmt("lngRichImportInvalidUtf8", { ByteNo(utf8.FirstBad) }));
+    // Control bytes, or mostly bytes beyond ASCII, in what is no text of any
+    // encoding: a picture, a program, no text file.
+    const qsizetype ascii
+        = std::count_if(aBytes.cbegin(), aBytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (controls
+        || (ascii * 2 < aBytes.size()
+            && !Cp1252(aBytes, QString(), "lngRichImportNoEncoding").Refusal.isEmpty()))
+        return Refused(Lang("lngRichImportNotText"));
     return Cp1252(aBytes, Lang("lngRichImportCp1252"), "lngRichImportNoEncoding");
 }
 
