@@ -448,17 +448,19 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
         ~TSavingFlag() { Flag = false; }
     } saving(FSavingVbrkFile);
     const QString oldFileName = aMindMap->GetFileName();
+    // The window shows the map under the name of its file until the new one
+    // is written: the new name is the map's only while the save runs (the
+    // links relative to it are written against it).
+    aMindMap->NotifyAboutToSave();
     if (!aFileName.isEmpty() && aFileName != oldFileName)
         aMindMap->SetFileName(aFileName);
-
-    aMindMap->NotifyAboutToSave();
     mtctl::TBusyScope busy(FApp);
     // A document or notes whose latest edits could not be written into the
     // map (the person was told): the map is not saved without them.
     if (const QStringList unstored = UnstoredEditsTexts(
             FApp, aMindMap, QStringLiteral("sDocEditsNotStored"), QStringLiteral("sNotesEditsNotStored"));
         !unstored.isEmpty()) {
-        if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
+        if (aMindMap->GetFileName() != oldFileName)
             aMindMap->SetFileName(oldFileName);
         busy.End();
         // Shown once the write-back's wait has ended: the keys held meanwhile
@@ -494,7 +496,7 @@ bool TmtAppDocs::SaveToFile(TMindMap* aMindMap, const QString& aFileName, bool a
     if (!ok) {
         // The map keeps its status, its stacks and the name it was saved under
         // before, so nothing is lost and the next save goes where the last one went.
-        if (aMindMap->GetFileName() != oldFileName && !oldFileName.isEmpty())
+        if (aMindMap->GetFileName() != oldFileName)
             aMindMap->SetFileName(oldFileName);
         QString msg = GetLangStr(QStringLiteral("sPlzRetrySave"));
         if (!reason.isEmpty())

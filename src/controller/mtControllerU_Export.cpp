@@ -70,9 +70,7 @@ bool TmtAppOutput::ExportActiveMindMapWith(TmmExporterBase& aExporter)
     if (fileName.isEmpty())
         return false;
     fileName = aExporter.ForceExt(fileName);
-    if (QFileInfo::exists(fileName)
-        && !ExportUi().ConfirmOverwrite(
-            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
+    if (!MmMayExportTo(fileName))
         return false;
     map->NotifyBeforeExport();
     try {

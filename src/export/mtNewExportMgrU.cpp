@@ -13,6 +13,7 @@
 #include "platform/mtExceptions.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -53,6 +54,20 @@ ImtExportUi& ExportUi()
 {
     ImtExportUi* ui = AppServices().ExportUi;
     return ui ? *ui : gHeadlessUi;
+}
+
+bool MmMayExportTo(const QString& aFileName)
+{
+    const QFileInfo target(aFileName);
+    if (target.isDir()) {
+        UiService().MessageBox(GetLangStrFmt(QStringLiteral("lngExportTargetIsFolder"),
+                                   { QDir::toNativeSeparators(target.absoluteFilePath()) }),
+            QString(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return !target.exists()
+        || ExportUi().ConfirmOverwrite(
+            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { target.fileName() }));
 }
 
 ImtExportUi* SetExportUi(ImtExportUi* aUi)
@@ -130,9 +145,7 @@ TExportResult TNewExportMgr::ExportMindMap(TMindMap* aMindMap, bool aShowOptions
         const QString suffix = fi.suffix();
         fileName = fi.path() + u'/' + (suffix.isEmpty() ? fi.fileName() : fi.completeBaseName()) + ext;
     }
-    if (QFileInfo::exists(fileName)
-        && !ExportUi().ConfirmOverwrite(
-            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
+    if (!MmMayExportTo(fileName))
         return TExportResult::Cancelled;
 
     std::unique_ptr<TBaseExportOptions> options = exporter->CreateExportOptionsObject();

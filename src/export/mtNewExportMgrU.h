@@ -45,6 +45,12 @@ ImtExportUi& ExportUi();
 // Registers aUi (not owned; nullptr restores the default). Returns the previous one.
 ImtExportUi* SetExportUi(ImtExportUi* aUi);
 
+// Before an export writes aFileName, the name the person chose: a folder of
+// that name is refused and the person told so (nothing is asked); an
+// existing file is replaced only when the person agrees (ConfirmOverwrite).
+// True to go on.
+bool MmMayExportTo(const QString& aFileName);
+
 // One registration of an export type.
 struct TExportImplInfo {
     TNewExportType ExportType = netUndefined;

@@ -332,6 +332,41 @@ private Q_SLOTS:
             QStringLiteral("Plan Q1"));
     }
 
+    // An export onto a name that is a folder says so, naming it, without
+    // first asking whether to replace it; nothing is written.
+    void folderAsTargetIsToldNotAsked_data()
+    {
+        QTest::addColumn<bool>("office"); // the PowerPoint export's flow, else a document export's
+        QTest::newRow("Word document") << false;
+        QTest::newRow("PowerPoint") << true;
+    }
+    void folderAsTargetIsToldNotAsked()
+    {
+        QFETCH(bool, office);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(office ? u"dd.pptx"_qs : u"dd.docx"_qs);
+        QVERIFY(QDir().mkpath(folder));
+        TFixture fix;
+        TScriptedExportUi ui;
+        ui.FileName = folder;
+        TExportUiGuard guard(&ui);
+        TmtScriptedUiService files;
+        files.FileAnswers << folder;
+        TmtUiServiceGuard fguard(&files);
+        if (office)
+            QCOMPARE(MmAskOfficeExportFile(fix.Map.get(), { u".pptx"_qs, u"P"_qs, u".ppt"_qs, u"O"_qs }),
+                QString());
+        else
+            QCOMPARE(TNewExportMgr::GetInst().ExportMindMap(fix.Map.get(), true, netDocx, true, fix.Whole()),
+                TExportResult::Cancelled);
+        QCOMPARE(ui.Questions, QStringList());
+        QCOMPARE(files.Messages.size(), 1);
+        QCOMPARE(files.Messages.first().Text, u"Cannot write %1: it is a folder."_qs.arg(folder));
+        QCOMPARE(files.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
     // The save dialog of an export opens in the folder of the map's file
     // (the document exports and the Office exports alike); a map never saved
     // proposes the name alone.

@@ -6,6 +6,7 @@
 // converted together where they can be.
 
 #include "BrcTest.h"
+#include "FileLimitTestSupport.h"
 #include "OfficeTestSupport.h"
 #include "ReaderTestSupport.h"
 #include "export/office/ExportPPTForm.h"
@@ -15,11 +16,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 class TestmtOfficeLibreOffice : public QObject {
     Q_OBJECT
@@ -224,6 +228,29 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         // An OLE2 compound file, the container of the old Office formats.
         QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));
+    }
+
+    // A .ppt export where the disk takes no more (here a file-size limit
+    // just above the presentation LibreOffice converts) fails with the
+    // system's reason, and leaves no file.
+    void pptWithoutRoomSaysWhy()
+    {
+        TOfficeFixture fx;
+        const QString pptx = Path(QStringLiteral("room.pptx"));
+        TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, pptx);
+        const QString file = Path(QStringLiteral("room.ppt"));
+        QString error;
+        {
+            TFileSizeLimit limit(rlim_t(QFileInfo(pptx).size() + 1024));
+            QVERIFY(limit.IsSet());
+            try {
+                TfrmExportPPT::WritePresentation(fx.Map.get(), 1.5f, file);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY(!QFile::exists(file));
     }
 };
 

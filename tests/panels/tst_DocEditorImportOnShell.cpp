@@ -10,6 +10,7 @@
 #include "DocEditorShellSupport.h"
 
 #include "../storage/mmDocxTestBuilder.h"
+#include "export/mtMarkdownWriterU.h"
 #include "kz/widgets/KzProgressWindowU.h"
 #include "model/topic/TmmTopic.h"
 #include "panels/docedit/mtDocImportU.h"
@@ -716,6 +717,52 @@ private Q_SLOTS:
         const QByteArray stored = h.Saved();
         h.Load(stored);
         QCOMPARE(Text(h), expected);
+    }
+
+    // A file whose first paragraph is a heading, put on an empty line,
+    // keeps the heading's level there: in the editor, in the document the
+    // topic stores, and in the Markdown written of it.
+    void firstHeadingKeepsItsLevel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("emptyDocument"); // else the empty line after a paragraph
+        const QByteArray html = "<h2>Goals</h2><p>More words</p>";
+        const QByteArray md = "## Goals\n\nMore words\n";
+        const QByteArray rtf = "{\\rtf1\\pard\\outlinelevel1 Goals\\par\\pard More words\\par}";
+        for (const bool empty : { true, false }) {
+            const char* where = empty ? ", empty document" : ", empty line";
+            QTest::newRow(qPrintable(u"HTML"_qs + QLatin1String(where))) << u"h.html"_qs << html << empty;
+            QTest::newRow(qPrintable(u"Markdown"_qs + QLatin1String(where))) << u"h.md"_qs << md << empty;
+            QTest::newRow(qPrintable(u"RTF"_qs + QLatin1String(where))) << u"h.rtf"_qs << rtf << empty;
+        }
+    }
+    void firstHeadingKeepsItsLevel()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, emptyDocument);
+        QTemporaryDir dir;
+        TEditorHost h;
+        h.Load(emptyDocument ? QByteArray(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t></t></p></rvxml>")
+                             : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml "
+                                          "version=\"1\"><p><t>Before</t></p><p><t></t></p></rvxml>"));
+        h.Caret(h.Doc()->characterCount() - 1);
+        h.H.Ui.FileAnswers << Write(dir.filePath(file), content);
+        h.Act(QStringLiteral("actInsertFile"))->trigger();
+        QTRY_VERIFY2(h.Find(u"More words"_qs) >= 0 || !h.H.Ui.Messages.isEmpty(), "nothing went in");
+        QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
+        const QTextBlock goals = h.Doc()->findBlock(h.Find(u"Goals"_qs));
+        QCOMPARE(goals.text(), u"Goals"_qs);
+        QCOMPARE(goals.blockFormat().headingLevel(), 2);
+        QCOMPARE(h.Doc()->findBlock(h.Find(u"More words"_qs)).blockFormat().headingLevel(), 0);
+        // Stored, read again and written as Markdown.
+        QTextDocument stored;
+        QVERIFY(TmmDocXml::Read(h.Saved(), &stored).Ok);
+        const QString markdown = MmDocumentToMarkdown(stored, {});
+        QVERIFY2(markdown.contains(u"## Goals\n"_qs), qPrintable(markdown));
+        QVERIFY2(!markdown.contains(u"# More words"_qs), qPrintable(markdown));
     }
 
     // A paragraph longer than the editor lays out in one go (here 10

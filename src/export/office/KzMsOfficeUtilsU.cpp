@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -129,6 +131,33 @@ int ContentOf(const QByteArray& aHead)
     return 0;
 }
 
+// The system's reason why aFolder takes no file as large as a conversion's
+// result may be (its source's size aBytes, and some room more); empty when
+// it does. The file written to find out goes again.
+QString NoRoomReason(const QString& aFolder, qint64 aBytes)
+{
+    const QByteArray probe = QFile::encodeName(QDir(aFolder).filePath(QStringLiteral(".room")));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    QString reason;
+    const QByteArray block(64 * 1024, '\0');
+    for (qint64 left = aBytes + 1024 * 1024; left > 0 && reason.isEmpty();) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(std::min<qint64>(left, block.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        else
+            left -= n;
+    }
+    if (reason.isEmpty() && ::fsync(fd) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return reason;
+}
+
 // Refuses a source that is not a regular file, or whose content is not of
 // the kind its extension names.
 void CheckSource(const QString& aSource)
@@ -237,16 +266,23 @@ void TKzMsOfficeUtils::ConvertWithOffice(
     const QString targetExt = aFilter.section(u':', 0, 0);
     const QString produced = outDir + QStringLiteral("/in.") + targetExt;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo(produced).isFile()
-        || QFileInfo(produced).size() == 0)
-        throw EKzOfficeError(GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"),
-                                 { QString::fromLocal8Bit(p.readAll()).trimmed().left(2000) }),
+        || QFileInfo(produced).size() == 0) {
+        QString why = QString::fromLocal8Bit(p.readAll()).trimmed().left(2000);
+        // LibreOffice's own words do not say why it could not write its
+        // result: a folder that takes no more (a full disk, a file-size
+        // limit) is told by the system's reason.
+        if (const QString room = NoRoomReason(outDir, QFileInfo(input).size()); !room.isEmpty())
+            why = room + QStringLiteral("\n") + why;
+        throw EKzOfficeError(GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"), { why.trimmed() }),
             p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, office);
+    }
+    QFile result(produced);
+    if (!result.open(QIODevice::ReadOnly))
+        throw MmExportWriteError(aTarget, result.errorString());
+    const QByteArray bytes = result.readAll();
+    result.close();
     MmWriteFileAtomically(aTarget, [&](const QString& aTmp) {
-        QFile::remove(aTmp);
-        if (!QFile::copy(produced, aTmp))
-            throw EKzOfficeError(GetLangStrFmt(QStringLiteral("lngOfficeConvertFailed"),
-                                     { QStringLiteral("cannot write %1").arg(aTarget) }),
-                -1);
+        MmWriteExportBytes(aTmp, bytes, aTarget);
         return true;
     });
 }

@@ -36,9 +36,7 @@ QString MmAskOfficeExportFile(TMindMap* aMindMap, const TmtOfficeExportTypes& aT
     const QString suffix = u'.' + QFileInfo(fileName).suffix().toLower();
     if (suffix != aTypes.NewExt && suffix != aTypes.OldExt)
         fileName += aTypes.NewExt;
-    if (QFileInfo::exists(fileName)
-        && !ExportUi().ConfirmOverwrite(
-            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(fileName).fileName() })))
+    if (!MmMayExportTo(fileName))
         return {};
     if (const QString problem = MmExportTargetProblem(fileName); !problem.isEmpty()) {
         UiService().MessageBox(problem, QString(), MB_OK | MB_ICONERROR);

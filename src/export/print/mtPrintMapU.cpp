@@ -162,9 +162,7 @@ QString TmtPrintMM::AskPdfInsteadOfPrinter(const QString& aDocName, const QStrin
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".pdf");
     // Asked once, about the file that is written.
-    if (!file.isEmpty() && QFileInfo::exists(file)
-        && !ExportUi().ConfirmOverwrite(
-            GetLangStrFmt(QStringLiteral("lngConfirmOverwriteFileX"), { QFileInfo(file).fileName() })))
+    if (!file.isEmpty() && !MmMayExportTo(file))
         return QString();
     return file;
 }

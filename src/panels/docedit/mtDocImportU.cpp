@@ -231,9 +231,14 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
         const bool isMarkup = aKind == TmmRichKind::Html || aKind == TmmRichKind::Markdown;
         // Too large a file is refused by the reader, with the limit named.
         if (isMarkup && aBytes.size() <= limits.MaxMarkupBytes) {
-            const QString text = TmmRichImport::DecodeMarkup(aBytes, aKind);
-            TmmRichImport::CheckIsText(text, name);
-            return markup(text, aKind);
+            const QString text = TmmRichImport::DecodeFile(aBytes, aKind, name);
+            std::unique_ptr<QTextDocument> doc = markup(text, aKind);
+            // A page cut short goes in as far as it goes, and the person is told.
+            if (const QString cut
+                = file && aKind == TmmRichKind::Html ? TmmRichImport::HtmlCutShort(text) : QString();
+                !cut.isEmpty())
+                TmmRichImport::TellDamaged(name, cut);
+            return doc;
         }
         return TmmRichImport::Read(aBytes, aKind, name, limits, aTarget.Sheet);
     };
@@ -455,7 +460,15 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
         look.clearProperty(p);
     qsizetype next = 0;
     int slices = 0;
-    int head = -1; // the block of a whole document's first paragraph
+    // The block of a whole document's first paragraph, or of a heading that
+    // begins the content and lands on an empty line.
+    int head = -1;
+    if (!aRead.OwnParagraphs && !aRead.PlainText && part.begin().blockFormat().headingLevel() > 0) {
+        const QTextBlock first = target->findBlock(c.selectionStart());
+        const QTextBlock last = target->findBlock(c.selectionEnd());
+        if (c.selectionStart() == first.position() && c.selectionEnd() == last.position() + last.length() - 1)
+            head = first.blockNumber();
+    }
     qint64 done = 0;
     QElapsedTimer clock;
     double longest = 0;
@@ -521,7 +534,8 @@ void InsertInSlices(TImportRead& aRead, const QPointer<QTextEdit>& aEdit, TKzPro
     keepFirstLook();
     if (head >= 0) {
         // A fragment's first paragraph joins the paragraph it goes into and
-        // takes its format: given back its own (a heading, say).
+        // takes its format: given back its own (a heading, say), where that
+        // paragraph held nothing else.
         QTextCursor h(target->findBlockByNumber(head));
         if (!h.currentTable() && !h.currentList() && !part.begin().textList()) {
             h.joinPreviousEditBlock();

@@ -13,20 +13,6 @@ constexpr char16_t kCp1252High[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026
     0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
 
-QString DecodeCp1252(QByteArrayView bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (char c : bytes) {
-        const uchar b = uchar(c);
-        char16_t u = b;
-        if (b >= 0x80 && b < 0xA0)
-            u = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : char16_t(b);
-        *d++ = QChar(u);
-    }
-    return out;
-}
-
 // Names tried for a code page, Qt first; iconv gets the same list.
 QList<QByteArray> NamesFor(int codePage)
 {
@@ -97,7 +83,7 @@ public:
             return DecodeQt(bytes);
         if (FIconv != iconv_t(-1))
             return DecodeIconv(bytes);
-        return DecodeCp1252(bytes);
+        return MtDecodeCp1252(bytes);
     }
 
 private:
@@ -199,6 +185,19 @@ int MtRtfCp1252Byte(char16_t ch)
     return -1;
 }
 
+char16_t MtCp1252Char(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b); }
+
+QString MtDecodeCp1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (char c : bytes) {
+        const char16_t u = MtCp1252Char(uchar(c));
+        *d++ = QChar(u ? u : char16_t(uchar(c)));
+    }
+    return out;
+}
+
 TmtRtfTextDecoder::TmtRtfTextDecoder() = default;
 TmtRtfTextDecoder::~TmtRtfTextDecoder() = default;
 
@@ -225,7 +224,7 @@ QString TmtRtfTextDecoder::Decode(int codePage, QByteArrayView bytes)
     if (bytes.isEmpty())
         return QString();
     if (codePage == 1252 || codePage <= 0)
-        return DecodeCp1252(bytes);
+        return MtDecodeCp1252(bytes);
     return ConverterFor(codePage)->Decode(bytes);
 }
 

@@ -19,6 +19,15 @@ int MtRtfCodePageForCharset(int charset);
 // characters map to themselves.
 int MtRtfCp1252Byte(char16_t ch);
 
+// The character of a Windows-1252 byte, or 0 for the five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). The program's one table of
+// that code page.
+char16_t MtCp1252Char(unsigned char b);
+
+// Windows-1252 bytes as text; the undefined bytes become the C1 control of the
+// same value, as Windows reads them.
+QString MtDecodeCp1252(QByteArrayView bytes);
+
 // Turns code-page bytes into text. Keeps one converter per code page, so one
 // instance serves a whole document; not thread-safe. Unknown code pages decode
 // as Windows-1252; bytes a code page does not define become U+FFFD (in 1252

@@ -8,6 +8,7 @@
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/docx/mmDocxReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
+#include "storage/import/mmTextDecodeU.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QSet>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -26,7 +26,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,63 +51,6 @@ QString CannotReadText(const QString& aName, const QString& aWhy)
 {
     return aName.isEmpty() ? GetLangStrFmt(QStringLiteral("lngRichImportPasteCannotRead"), { aWhy })
                            : GetLangStrFmt(QStringLiteral("lngRichImportCannotRead"), { aName, aWhy });
-}
-
-// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves
-// undefined stand for the control characters of those numbers, as Windows
-// reads them.
-constexpr char16_t kCp1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-
-// Whether aBytes look like UTF-16 without a byte-order mark: text of the
-// Latin scripts in it has a zero byte in every other place. aLittle: the
-// zeros are the odd bytes.
-bool LooksUtf16(const QByteArray& aBytes, bool aLittle)
-{
-    if (aBytes.size() < 2 || aBytes.size() % 2 != 0)
-        return false;
-    const qsizetype n = std::min<qsizetype>(aBytes.size(), 4096);
-    qsizetype zerosThere = 0, zerosElsewhere = 0;
-    for (qsizetype i = 0; i + 1 < n; i += 2) {
-        const char high = aLittle ? aBytes[i + 1] : aBytes[i];
-        const char low = aLittle ? aBytes[i] : aBytes[i + 1];
-        zerosThere += high == 0 ? 1 : 0;
-        zerosElsewhere += low == 0 ? 1 : 0;
-    }
-    return zerosElsewhere == 0 && zerosThere * 2 >= n / 2;
-}
-
-// A text file's characters, its encoding detected: a byte-order mark (UTF-8,
-// UTF-16, UTF-32) says it; else UTF-16 by its zero bytes; else UTF-8 when the
-// bytes are valid UTF-8; else the 8-bit code page Windows-1252 (of which
-// Latin-1's printable characters are part), which gives every byte a
-// character. Nothing when the bytes are not valid in the encoding a mark or
-// the zero bytes name: no character is ever replaced.
-std::optional<QString> DecodeText(const QByteArray& aBytes)
-{
-    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(aBytes);
-    if (!encoding && LooksUtf16(aBytes, true))
-        encoding = QStringConverter::Utf16LE;
-    if (!encoding && LooksUtf16(aBytes, false))
-        encoding = QStringConverter::Utf16BE;
-    if (encoding) {
-        QStringDecoder decode(*encoding, QStringConverter::Flag::Stateless);
-        QString text = decode(aBytes);
-        if (decode.hasError())
-            return std::nullopt;
-        return text;
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(aBytes);
-    if (!utf8.hasError())
-        return text;
-    text.resize(aBytes.size());
-    for (qsizetype i = 0; i < aBytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(aBytes[i]);
-        text[i] = QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
 }
 
 // Upper bounds of what a text makes before it is read.
@@ -519,10 +461,11 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
     switch (aKind) {
     case TmmRichKind::Html:
     case TmmRichKind::Markdown: {
-        const QString text = DecodeMarkup(aBytes, aKind);
-        CheckIsText(text, aName);
+        const QString text = DecodeFile(aBytes, aKind, aName);
         CheckMarkup(text, aKind, aName, aLimits);
         doc = ParseMarkup(text, aKind);
+        if (aKind == TmmRichKind::Html && !aName.isEmpty())
+            damage = HtmlCutShort(text);
         break;
     }
     case TmmRichKind::Rtf: {
@@ -554,21 +497,34 @@ std::unique_ptr<QTextDocument> TmmRichImport::Read(const QByteArray& aBytes, Tmm
             throw EmmRichImportError(CannotReadText(aName, r.Error));
         break;
     }
-    case TmmRichKind::Text: {
-        const std::optional<QString> text = DecodeText(aBytes);
-        if (!text)
-            throw EmmRichImportError(CannotReadText(aName, Lang("lngRichImportNotDecodable")));
-        CheckIsText(*text, aName);
-        return ReadText(*text, aName, aLimits);
-    }
+    case TmmRichKind::Text:
+        return ReadText(DecodeFile(aBytes, aKind, aName), aName, aLimits);
     }
     CheckLimits(*doc, aName, aLimits);
     if (!damage.isEmpty())
-        UiService().ShowNotification(aName.isEmpty()
-                ? GetLangStrFmt(QStringLiteral("lngRichImportPasteDamaged"), { damage })
-                : GetLangStrFmt(QStringLiteral("lngRichImportDamaged"), { aName, damage }),
-            ntWarning, 10000);
+        TellDamaged(aName, damage);
     return doc;
+}
+
+void TmmRichImport::TellDamaged(const QString& aName, const QString& aWhat)
+{
+    UiService().ShowNotification(aName.isEmpty()
+            ? GetLangStrFmt(QStringLiteral("lngRichImportPasteDamaged"), { aWhat })
+            : GetLangStrFmt(QStringLiteral("lngRichImportDamaged"), { aName, aWhat }),
+        ntWarning, 10000);
+}
+
+QString TmmRichImport::HtmlCutShort(QStringView aHtml)
+{
+    const QStringView text = aHtml.trimmed();
+    const qsizetype tag = text.lastIndexOf(u'<');
+    const bool inTag = tag >= 0 && tag > text.lastIndexOf(u'>') && tag + 1 < text.size()
+        && (text[tag + 1].isLetter() || text[tag + 1] == u'/' || text[tag + 1] == u'!');
+    const qsizetype comment = text.lastIndexOf(u"<!--");
+    const bool inComment = comment >= 0 && text.indexOf(u"-->", comment + 4) < 0;
+    const bool pageOpen
+        = text.contains(u"<html", Qt::CaseInsensitive) && !text.contains(u"</html", Qt::CaseInsensitive);
+    return inTag || inComment || pageOpen ? Lang("lngRichImportHtmlCut") : QString();
 }
 
 std::unique_ptr<QTextDocument> TmmRichImport::ReadText(
@@ -613,12 +569,18 @@ void TmmRichImport::CheckIsText(QStringView aText, const QString& aName)
         throw refuse();
 }
 
-QString TmmRichImport::DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind)
+QString TmmRichImport::DecodeFile(const QByteArray& aBytes, TmmRichKind aKind, const QString& aName)
 {
-    if (aKind != TmmRichKind::Html)
-        return QString::fromUtf8(aBytes);
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(aBytes);
-    return decoder.isValid() ? QString(decoder.decode(aBytes)) : QString::fromUtf8(aBytes);
+    const TmmDecodedText d = MmDecodeTextFile(aBytes, aKind == TmmRichKind::Html);
+    if (!d.Refusal.isEmpty())
+        throw EmmRichImportError(CannotReadText(aName, d.Refusal));
+    CheckIsText(d.Text, aName);
+    if (!d.Guessed.isEmpty())
+        UiService().ShowNotification(aName.isEmpty()
+                ? GetLangStrFmt(QStringLiteral("lngRichImportPasteReadAs"), { d.Guessed })
+                : GetLangStrFmt(QStringLiteral("lngRichImportReadAs"), { aName, d.Guessed }),
+            ntInfo, 10000);
+    return d.Text;
 }
 
 void TmmRichImport::CheckMarkup(

@@ -121,12 +121,18 @@ public:
     // program does.
     static void CheckIsText(QStringView aText, const QString& aName);
 
+    // The characters of a text, HTML or Markdown file aName (empty: the
+    // clipboard's bytes), exactly (see mmTextDecodeU.h), checked with
+    // CheckIsText. Raises EmmRichImportError naming aName when they cannot
+    // be; when its encoding was a guess, the person is told which (a
+    // notification naming aName).
+    static QString DecodeFile(const QByteArray& aBytes, TmmRichKind aKind, const QString& aName);
+
     // Markup (HTML, Markdown) in three steps, for a caller that runs Qt's
-    // reader where it can leave it behind: the text of aBytes; the checks
+    // reader where it can leave it behind: the text (DecodeFile); the checks
     // before reading (raise EmmRichImportError); the reading, which is Qt's
     // alone and touches nothing of the program's (the result is then checked
     // with CheckLimits).
-    static QString DecodeMarkup(const QByteArray& aBytes, TmmRichKind aKind);
     static void CheckMarkup(
         const QString& aText, TmmRichKind aKind, const QString& aName, const TmmRichImportLimits& aLimits);
     static std::unique_ptr<QTextDocument> ParseMarkup(const QString& aText, TmmRichKind aKind);
@@ -155,6 +161,14 @@ public:
     // than aLimits allow.
     static void CheckLimits(
         const QTextDocument& aDoc, const QString& aName, const TmmRichImportLimits& aLimits);
+
+    // Why the HTML page aHtml, a file's, was cut short (for a sentence:
+    // it ends inside a tag or a comment, or before the end of the page it
+    // opens); empty when it was not.
+    static QString HtmlCutShort(QStringView aHtml);
+    // Tells the person that not all of content aName (empty: the
+    // clipboard's) could be read, for aWhat (a notification).
+    static void TellDamaged(const QString& aName, const QString& aWhat);
 
     // The sentence refusing content aName (empty: the clipboard) for aReason.
     static QString RefusalText(const QString& aName, const QString& aReason);
