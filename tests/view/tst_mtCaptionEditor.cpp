@@ -13,12 +13,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 using ViewTest::THost;
 
@@ -293,7 +293,8 @@ private Q_SLOTS:
         const QFontMetrics fm(QFont(font, host->Viewport()));
         const int lineHeight = fm.height();
         const int textHeight
-            = fm.boundingRect(QRect(0, 0, CanvasWrapWidth(r1, zoom), 1 << 30), Qt::TextWordWrap, text).height();
+            = fm.boundingRect(QRect(0, 0, CanvasWrapWidth(r1, zoom), 1 << 30), Qt::TextWordWrap, text)
+                  .height();
         const int rectHeight = tr.Bottom - tr.Top + int(2 * zoom);
         const int textTop = tr.Top + (rectHeight - textHeight) / 2;
         QVERIFY2(textHeight > 40 * host->Viewport()->height(), qPrintable(QString::number(textHeight)));

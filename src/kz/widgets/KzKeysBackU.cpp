@@ -23,7 +23,8 @@ bool Usable(const QWidget* aWidget) { return aWidget && aWidget->isVisible() && 
 bool Passive(const QWidget* aWindow)
 {
     const Qt::WindowType type = aWindow->windowType();
-    return type == Qt::ToolTip || type == Qt::SplashScreen || aWindow->testAttribute(Qt::WA_ShowWithoutActivating)
+    return type == Qt::ToolTip || type == Qt::SplashScreen
+        || aWindow->testAttribute(Qt::WA_ShowWithoutActivating)
         || aWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
@@ -107,8 +108,8 @@ protected:
             return false;
         QWidget* to = Control();
         auto* key = static_cast<QKeyEvent*>(aEvent);
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-            key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         copy.setAccepted(key->isAccepted());
         QCoreApplication::sendEvent(to, &copy);
         key->setAccepted(copy.isAccepted());
@@ -162,8 +163,8 @@ private:
         // order: the keys typed from here on go there, whatever the window
         // manager does later.
         if (xcb_connection_t* conn = XConnection(); conn && FWindow->windowHandle()) {
-            xcb_set_input_focus(
-                conn, XCB_INPUT_FOCUS_PARENT, xcb_window_t(FWindow->windowHandle()->winId()), XCB_CURRENT_TIME);
+            xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, xcb_window_t(FWindow->windowHandle()->winId()),
+                XCB_CURRENT_TIME);
             xcb_flush(conn);
         }
     }

@@ -6,8 +6,8 @@
 // (nothing for a blank text) and closes; "&Cancel" (or Esc released) closes.
 // The text box takes as many characters as the editor of an inbox card,
 // and says so when more is typed or pasted. A note that cannot be stored is
-// reported and the window stays open with its text. Closing frees the window and tells the inbox sidebar, so the next
-// hot key opens a fresh one. A top-level window without owner. GUI thread only.
+// reported and the window stays open with its text. Closing frees the window and tells the inbox sidebar, so
+// the next hot key opens a fresh one. A top-level window without owner. GUI thread only.
 
 #include <QWidget>
 

@@ -8,9 +8,9 @@
 #include "BrcModalWatch.h"
 #include "BrcTest.h"
 #include "kz/KzProgressU.h"
+#include "kz/mtUiServices.h"
 #include "kz/widgets/KzKeysBackU.h"
 #include "kz/widgets/KzProgressWindowU.h"
-#include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
 
 #include <QDialog>
@@ -76,7 +76,8 @@ private Q_SLOTS:
         TFocusedWindow w;
         QVERIFY(w.Ready());
         TKzProgress progress;
-        std::unique_ptr<IKzProgressView> view = TKzProgressWindow::Factory()(QStringLiteral("Work"), progress);
+        std::unique_ptr<IKzProgressView> view
+            = TKzProgressWindow::Factory()(QStringLiteral("Work"), progress);
         QWidget* shown = QApplication::activeModalWidget();
         QVERIFY(shown);
         shown->activateWindow();
