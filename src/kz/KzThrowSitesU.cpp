@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <mutex>
 #include <utility>
+
+// The C++ library's demangler. Its header also declares __cxa_throw with
+// types of its own, which clang holds against this file's definition of it,
+// so the one function needed is declared here.
+extern "C" char* __cxa_demangle(const char* aMangled, char* aBuffer, size_t* aLength, int* aStatus);
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KZ_THROW_SITES_ASAN 1
 #elif defined(__has_feature)
@@ -244,7 +249,7 @@ QString KzFormatCallStack(void* const* aFrames, int aCount)
             = info.dli_fname ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName() : QString();
         if (info.dli_sname && info.dli_saddr) {
             int status = -1;
-            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            char* demangled = __cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
             const QString name
                 = QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
             std::free(demangled);

@@ -199,7 +199,8 @@ private Q_SLOTS:
         QStringList toasts;
         for (const auto& t : std::as_const(h.H.Ui.Toasts))
             toasts << t.Msg;
-        QCOMPARE(toasts, message.isEmpty() ? QStringList() : QStringList { message });
+        QVERIFY2(toasts == (message.isEmpty() ? QStringList() : QStringList { message }),
+            qPrintable(toasts.join(u" | "_qs)));
 
         // Saved with the map, which is opened again: the same characters.
         const QString mapFile = dir.filePath(u"words.vbrk"_qs);

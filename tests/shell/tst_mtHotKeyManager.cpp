@@ -60,10 +60,11 @@ struct TRawX {
         std::free(err);
         return err == nullptr;
     }
+    // Waits for the server's answer: the program's grab on its own
+    // connection may come right after, and must find the key free.
     void Ungrab(uint8_t aCode, uint16_t aMods)
     {
-        xcb_ungrab_key(Conn, aCode, Root, aMods);
-        xcb_flush(Conn);
+        std::free(xcb_request_check(Conn, xcb_ungrab_key_checked(Conn, aCode, Root, aMods)));
     }
 };
 

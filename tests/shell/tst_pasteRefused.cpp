@@ -17,7 +17,7 @@ using namespace ShellTest;
 
 namespace {
 
-QString Lines(int aCount)
+QString PastedLines(int aCount)
 {
     QStringList lines;
     for (int i = 1; i <= aCount; ++i)
@@ -71,7 +71,7 @@ private Q_SLOTS:
             TmtUpdateScope scope(map);
             map->SelectSingleGlyph(target);
         }
-        QGuiApplication::clipboard()->setText(Lines(lines));
+        QGuiApplication::clipboard()->setText(PastedLines(lines));
         TShellHost::Idle();
         h.Canvas()->setFocus();
         for (int i = 0; i < pastedBefore; ++i) {

@@ -5,7 +5,7 @@
 
 #include "BrcShellHost.h"
 
-#include "../platform/FileSizeLimit.h"
+#include "../export/FileLimitTestSupport.h"
 #include "controller/mtAppDocsU.h"
 #include "shell/chrome/mtRecentMapsU.h"
 
