@@ -12,10 +12,11 @@
 //   5 Markdown, 6 HTML, 7 RTF, 8 text on the clipboard
 // (a .txt file holding the stored form is read as such).
 //
-// Beyond "no crash, no leak, no sanitizer report", on every input: what went
-// in leaves as one step of the undo (the document is empty again after one
-// Undo, and Redo brings it back), and what the editor writes into the topic
-// reads back cleanly with the text the editor shows.
+// Beyond "no crash, no leak, no sanitizer report", on every input: what the
+// editor writes into the topic reads back cleanly with the text the editor
+// shows, and what went in leaves as one step of the editor's undo, also once
+// written back (the document is empty again after one Undo, and Redo brings
+// it back).
 
 #include "kz/mtUiServices.h"
 #include "model/map/TMindMap.h"
@@ -25,6 +26,7 @@
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -139,25 +141,38 @@ void RunOne(const QByteArray& aInput)
         f.close();
         e.Form->ImportFile(file);
     }
-    const QString text = edit->toPlainText();
-    // One Undo takes it all out again, and Redo puts it back.
-    if (!text.isEmpty()) {
-        edit->document()->undo();
-        Check(
-            edit->toPlainText().isEmpty(), "one Undo leaves part of what went in", text, edit->toPlainText());
-        edit->document()->redo();
-        Check(edit->toPlainText() == text, "Redo does not put back what went in", text, edit->toPlainText());
-    }
     // What the editor writes reads back with the text it shows then (what
     // the stored form cannot hold leaves the editor as it is written).
-    e.Form->SaveToTopic(true);
-    const QByteArray* stored = e.Topic->Document().GetDocContent();
-    if (stored && !stored->isEmpty()) {
-        QTextDocument back;
-        const TmmDocXmlReadResult r = TmmDocXml::Read(*stored, &back);
-        Check(r.Ok, "what the editor writes does not read back", r.Error, QString::fromUtf8(*stored));
-        Check(back.toPlainText() == edit->toPlainText(),
-            "what the editor writes reads back with another text", edit->toPlainText(), back.toPlainText());
+    const auto writeBack = [&e, edit] {
+        e.Form->SaveToTopic(true);
+        const QByteArray* stored = e.Topic->Document().GetDocContent();
+        if (stored && !stored->isEmpty()) {
+            QTextDocument back;
+            const TmmDocXmlReadResult r = TmmDocXml::Read(*stored, &back);
+            Check(r.Ok, "what the editor writes does not read back", r.Error, QString::fromUtf8(*stored));
+            Check(back.toPlainText() == edit->toPlainText(),
+                "what the editor writes reads back with another text", edit->toPlainText(),
+                back.toPlainText());
+        }
+    };
+    // The editor's own Undo and Redo (Edit > Undo, Ctrl+Z), once its
+    // commands have caught up with the document.
+    const auto command = [&e](const char* aName) {
+        QCoreApplication::processEvents();
+        QAction* act = e.Form->Action(QString::fromLatin1(aName));
+        Check(act && act->isEnabled(), "the editor offers no Undo or Redo", QString::fromLatin1(aName));
+        act->trigger();
+    };
+    writeBack();
+    const QString text = edit->toPlainText();
+    // Once written back, one Undo takes it all out again, and Redo puts it back.
+    if (!text.isEmpty()) {
+        command("actUndo");
+        Check(
+            edit->toPlainText().isEmpty(), "one Undo leaves part of what went in", text, edit->toPlainText());
+        command("actRedo");
+        Check(edit->toPlainText() == text, "Redo does not put back what went in", text, edit->toPlainText());
+        writeBack();
     }
 }
 

@@ -912,6 +912,56 @@ private Q_SLOTS:
         QCOMPARE(h.Saved(), before);
     }
 
+    // An HTML file with characters a topic's document cannot hold (a
+    // control character, U+FFFF), a list and a table, going in in slices:
+    // once it is written into the topic (the characters taken out, and the
+    // person told), one Undo by the editor's Edit > Undo or by Ctrl+Z takes
+    // the whole file back, and the document is as it was. Redo brings it
+    // back, without those characters.
+    void oneUndoTakesBackAFileWithUnstorableCharacters_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Edit > Undo") << u"action"_qs;
+        QTest::newRow("Ctrl+Z") << u"key"_qs;
+    }
+    void oneUndoTakesBackAFileWithUnstorableCharacters()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        const QString file = Write(dir.filePath(QStringLiteral("odd.html")),
+            "<p>One&#1; two&#xFFFF;</p><ul><li>first</li><li>second</li></ul>"
+            "<table><tr><td>a</td><td>b</td></tr></table><p>Three</p><p>Four</p>");
+        TTuning tuning;
+        tuning->SliceCharacters = 3;
+        tuning->SliceMs = 0;
+        TEditorHost h;
+        h.Load(kImportBase);
+        const QByteArray before = h.Saved();
+        h.Caret(7);
+        DropFiles(h.Edit(), { file });
+        QTRY_VERIFY2(h.Find(u"Four"_qs) > 0, qPrintable(Text(h) + Shown(h)));
+        // Written into the topic, as the editor does after an edit.
+        const QString xml = QString::fromUtf8(h.Saved());
+        QVERIFY2(xml.contains(u"<t>Before One two</t>"_qs), qPrintable(xml));
+        const QString in = Text(h);
+        QCOMPARE(h.H.Ui.Toasts.size(), 1);
+        QVERIFY2(h.H.Ui.Toasts.first().Msg.startsWith(u"2 character(s)"_qs),
+            qPrintable(h.H.Ui.Toasts.first().Msg));
+        h.Focus();
+        if (way == u"action")
+            h.Act(QStringLiteral("actUndo"))->trigger();
+        else
+            h.Key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(Text(h), u"Before and after"_qs);
+        QVERIFY(!h.Doc()->isUndoAvailable());
+        QCOMPARE(h.Saved(), before);
+        h.Act(QStringLiteral("actRedo"))->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(Text(h), in);
+        QCOMPARE(QString::fromUtf8(h.Saved()), xml);
+    }
+
     // Word's page breaks are the editor's page breaks (two pages: "Page 1
     // of 2"), and RTF's footnotes its notes.
     void pageBreaksAndNotesGoIn_data()

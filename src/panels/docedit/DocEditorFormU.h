@@ -239,6 +239,10 @@ private:
     // The characters the stored form left out go out of the document too,
     // once no sliced work of the editor (an import, a copy) runs.
     void TakeOutUnstorableLater();
+    // Takes them out now, the person told; aJoinLastStep: as part of the
+    // last step of the undo (the edit that put them in), so that one Undo
+    // takes back that edit whole.
+    void TakeOutUnstorable(bool aJoinLastStep);
     // The document is in (or the reading ended): the editor's state.
     void LoadEnded(const TmtDocLoadEnd& aEnd);
     // After the edit of the positions aFrom..aTo (aFormatOnly: a change of

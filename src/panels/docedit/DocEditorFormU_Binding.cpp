@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QTextCursor>
 #include <QTextDocument>
 
 // ------------------------------------------------------------------ loading
@@ -197,10 +198,23 @@ void TfrmDocEditor::TakeOutUnstorableLater()
         FTakeOutPending = true;
         return;
     }
+    TakeOutUnstorable(false);
+}
+
+void TfrmDocEditor::TakeOutUnstorable(bool aJoinLastStep)
+{
     FTakeOutPending = false;
     QTextDocument* doc = edtDoc->document();
     const bool modified = doc->isModified();
-    if (const int removed = TmmDocXml::RemoveUnstorable(doc))
+    if (!TmmDocXml::HasUnstorable(doc))
+        return;
+    QTextCursor step(doc);
+    if (aJoinLastStep)
+        step.joinPreviousEditBlock();
+    const int removed = TmmDocXml::RemoveUnstorable(doc);
+    if (aJoinLastStep)
+        step.endEditBlock();
+    if (removed)
         UiService().ShowNotification(
             GetLangStr(QStringLiteral("sDocCharsRemoved")).arg(removed), ntWarning, 8000);
     doc->setModified(modified);

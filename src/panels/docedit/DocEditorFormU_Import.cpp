@@ -107,12 +107,18 @@ bool TfrmDocEditor::InsertImported(const TmtDocImportSource& aSource)
     FSlicedEdit = true;
     // The work handles the window's events: the editor may be gone after it.
     const QPointer<TfrmDocEditor> self(this);
+    const int stepsBefore = Editor()->document()->availableUndoSteps();
     MtImportIntoEditor(aSource, target);
     if (!self)
         return true;
     FProgramEdit = wasProgramEdit;
     FSlicedEdit = wasSlicedEdit;
-    if (FTakeOutPending)
+    // What the stored form cannot hold goes out again as part of the
+    // import's last step: one Undo takes back all that went in (a step of
+    // its own, made at the next write-back, would be all one Undo took).
+    if (Editor()->document()->availableUndoSteps() > stepsBefore)
+        TakeOutUnstorable(true);
+    else if (FTakeOutPending)
         TakeOutUnstorableLater();
     DoChange();
     DoSelectionChange();
