@@ -4,8 +4,8 @@
 # "marker" add a topic; File > Export > Word, the scope and the file chosen,
 # then Return on the export's options and, at once, Right and Ctrl+S. The
 # export ends with its report (Esc closes it); the Ctrl+S pressed during the
-# export then saves the map, with "marker" in it, and the Word file is
-# written. The screen is kept as export_typed_failed.png in the work folder
+# export then saves the map, with "Marker" in it (a caption typed takes a
+# capital first letter), and the Word file is written. The screen is kept as export_typed_failed.png in the work folder
 # when a step fails.
 # Usage: e2e_export_typed.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -59,7 +59,7 @@ wait_gone '^Export/Save Finished' 30 || fail "Esc did not close the export's rep
 wait_saved "$MAP" "$BEFORE" 300 || fail "the Ctrl+S pressed during the export did not save the map"
 [ -s "$OUT" ] || fail "the export wrote no Word file"
 TREE=$("$CHECK" "$MAP") || fail "the saved map cannot be read"
-[[ "$TREE" == *marker* ]] || fail "the saved map lacks the topic added before the export"
+grep -Eq '[(,]Marker[,)]' <<<"$TREE" || fail "the saved map lacks the topic added before the export"
 wait_title "$WID" "[large] - Brindlecove" 30 || fail "after the save the map shows changed: $(xdotool getwindowname "$WID")"
 exit_by_file_menu
 PID=
