@@ -42,7 +42,8 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(data);
         f.Edit()->setFocus();
         QTest::keyClick(f.Edit(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f.Edit()->toPlainText(), pasted);
+        // Taken out as part of the paste itself, so that one Undo takes back all of it.
+        QCOMPARE(f.Edit()->toPlainText(), kept);
         QVERIFY(f.Editor->SaveToTopic(false));
         if (told == 0) {
             QVERIFY(ui.Toasts.isEmpty());
