@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <thread>
 #include <unistd.h>
@@ -204,13 +203,8 @@ void TmmXmlStorer::TakeArchive(
         std::function<bool()> between;
         if (FAnswerBetween && round <= AnsweringRounds)
             between = [&] {
-                if (check.valid()) {
-                    // While the check still reads the map the caller gets
-                    // no turn: the writing goes on with the next step.
-                    if (check.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                        return true;
+                if (check.valid())
                     check.get();
-                }
                 const TMapStamp before(aMindMap);
                 FAnswerBetween();
                 return TMapStamp(aMindMap) == before;

@@ -30,11 +30,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -43,54 +40,13 @@ namespace {
 
 using K = TmmXmlKeys;
 
-// The most glyphs (topics, parent links) of one range, the part of a list
-// one thread writes into a buffer of its own; and the most glyphs one
-// thread writes in one step of a save that answers between steps (a step
-// also ends by the clock, see TStepClock).
+// The most glyphs (topics, parent links, relationship lines) one thread
+// writes in one step of a save that answers between steps: about 20 ms of a
+// thread's work, so that a step of several threads side by side leaves the
+// calling thread free well within 100 ms.
 constexpr int64_t RangeGlyphs = 4096;
 int64_t gRangeGlyphsOverride = 0;
 int64_t RangeGlyphsNow() { return gRangeGlyphsOverride > 0 ? gRangeGlyphsOverride : RangeGlyphs; }
-
-// A thread's share of one step of a save that answers between steps: it
-// ends when the step has lasted StepTime by the clock (however many threads
-// the machine gives the save at the time) or the thread has written its
-// most glyphs of a step, whichever comes first; at least one glyph a step,
-// so that every step goes forward. The step plus the caller's turn between
-// two steps stay well within the 100 ms in which a window feels immediate,
-// on a machine busy with other work too.
-class TStepClock {
-public:
-    using TDeadline = std::chrono::steady_clock::time_point;
-    static constexpr std::chrono::milliseconds StepTime { 20 };
-    // The end of a step that starts now.
-    static TDeadline Start() { return std::chrono::steady_clock::now() + StepTime; }
-
-    TStepClock(TDeadline aDeadline, int64_t aGlyphs)
-        : FDeadline(aDeadline)
-        , FGlyphs(aGlyphs)
-    {
-    }
-    // Called before each glyph: true when the thread's step is over (and
-    // from then on), false when the glyph is to be written.
-    bool Over()
-    {
-        if (FOver)
-            return true;
-        if (FCount > 0
-            && (FCount >= FGlyphs || (FCount % 8 == 0 && std::chrono::steady_clock::now() >= FDeadline))) {
-            FOver = true;
-            return true;
-        }
-        ++FCount;
-        return false;
-    }
-
-private:
-    TDeadline FDeadline;
-    int64_t FGlyphs;
-    int64_t FCount = 0;
-    bool FOver = false;
-};
 
 // The attribute writer of one element with the map file's value encodings.
 class TAttrs {
@@ -269,28 +225,16 @@ public:
             return std::nullopt;
         if (!WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink))
             return std::nullopt;
-        // Relationship lines are few: one thread, in steps as the others.
-        std::optional<TStepClock> step;
+        const int64_t linksPerStep = RangeGlyphsNow() * MmWorkerThreads();
         for (size_t i = 0; i < extraLinks.size(); ++i) {
-            if (FBetween) {
-                const auto newStep = [&] {
-                    step.emplace(TStepClock::Start(), RangeGlyphsNow() * MmWorkerThreads());
-                    (void)step->Over(); // a step's first line is always written
-                };
-                if (!step)
-                    newStep();
-                else if (step->Over()) {
-                    if (!Between())
-                        return std::nullopt;
-                    newStep();
-                }
-            }
             TmmExtraLink* l = extraLinks[i];
             WriteExtraLink(w, l);
             CheckWritten(w, [l] {
                 return QStringLiteral("the relationship line \"%1\"").arg(Readable(l->GetCaption()));
             });
             xml.PackWhenFull(w);
+            if (int64_t(i + 1) % linksPerStep == 0 && !Between())
+                return std::nullopt;
         }
         WriteIconGroups(w);
         CheckWritten(w, [] { return QStringLiteral("the icon groups of the map"); });
@@ -351,28 +295,24 @@ private:
     // each range into its own small buffer packed chunk by chunk; the ranges'
     // chunks and part entries are then joined in order, so the file holds the
     // document a single pass writes. Where Between is set, the ranges are
-    // written in steps of a few milliseconds each (see TStepClock), one range
-    // a thread at a time, a range that the step's end cuts short going on in
-    // the next step where it stopped, with Between after each step; false
-    // when it said the map changed.
+    // written a few at a time (one a thread) with Between after each such
+    // step; false when it said the map changed.
     template <typename TGlyph>
     bool WriteInRanges(TXmlChunks& aXml, const std::vector<TGlyph*>& aGlyphs,
         void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*))
     {
         const int64_t n = int64_t(aGlyphs.size());
-        // The same ranges with and without steps: the file does not depend on them.
+        const int64_t perRange = RangeGlyphsNow();
+        // No range holds more than a step's share of one thread (the same
+        // ranges with and without steps: the file does not depend on them).
         const int64_t ranges
             = std::max(n < ParallelGlyphs ? 1 : std::min<int64_t>(64, n / (ParallelGlyphs / 2)),
-                (n + RangeGlyphs - 1) / RangeGlyphs);
+                (n + perRange - 1) / perRange);
         struct TRange {
             TXmlChunks Xml;
             std::vector<TPart> Parts;
             QStringList Stripped;
             std::exception_ptr Error;
-            // The range's glyphs [Next, End); its buffer while it is written.
-            int64_t Next = 0;
-            int64_t End = 0;
-            std::unique_ptr<TmmXmlWriter> W;
             explicit TRange(int aLevel)
                 : Xml(aLevel)
             {
@@ -380,74 +320,43 @@ private:
         };
         std::vector<TRange> out;
         out.reserve(size_t(ranges));
-        for (int64_t r = 0; r < ranges; ++r) {
+        for (int64_t r = 0; r < ranges; ++r)
             out.emplace_back(FLevel);
-            out.back().Next = n * r / ranges;
-            out.back().End = n * (r + 1) / ranges;
-        }
         const TMapWriter& self = *this;
-        // Writes range r on from where it stopped, until it ends or aStep
-        // says the thread's step is over; the range's last chunk is packed
-        // when it ends. False when the step ended first.
-        const auto run = [&](int64_t r, TStepClock* aStep) {
+        const auto run = [&](int64_t r) {
             TRange& range = out[size_t(r)];
             try {
+                TmmXmlWriter w(TXmlChunks::ChunkText + (64 << 10), false);
                 TMapWriter writer(self.FMap, self.FLevel, self.FOut, {});
                 writer.FParts = &range.Parts;
                 writer.FStripped = &range.Stripped;
-                for (; range.Next < range.End; ++range.Next) {
-                    if (aStep && aStep->Over())
-                        return false;
-                    if (!range.W)
-                        range.W = std::make_unique<TmmXmlWriter>(TXmlChunks::ChunkText + (64 << 10), false);
-                    TmmXmlWriter& w = *range.W;
-                    TGlyph* g = aGlyphs[size_t(range.Next)];
+                for (int64_t i = n * r / ranges; i < n * (r + 1) / ranges; ++i) {
+                    TGlyph* g = aGlyphs[size_t(i)];
                     (writer.*aWrite)(w, g);
                     if constexpr (std::is_same_v<TGlyph, TmmTopic>)
                         writer.CheckWritten(w, [g] { return TopicWhat(g); });
                     range.Xml.PackWhenFull(w);
                 }
-                if (range.W)
-                    range.Xml.Pack(*range.W, false);
+                range.Xml.Pack(w, false);
             } catch (...) {
                 range.Error = std::current_exception();
-                range.Next = range.End;
             }
-            range.W.reset();
-            return true;
         };
-        if (!FBetween) {
-            MmParallelFor(ranges, [&](int64_t r) { run(r, nullptr); });
-        } else {
-            // One step: a thread takes the next range not yet written and
-            // writes it until the step is over, then the next range.
-            for (int64_t first = 0; first < ranges;) {
-                const TStepClock::TDeadline deadline = TStepClock::Start();
-                std::atomic<int64_t> take { first };
-                const int64_t threads = std::min<int64_t>(MmWorkerThreads(), ranges - first);
-                const auto step = [&](int64_t) {
-                    TStepClock clock(deadline, RangeGlyphsNow());
-                    for (int64_t r = take.fetch_add(1); r < ranges; r = take.fetch_add(1))
-                        if (!run(r, &clock) || clock.Over())
-                            return;
-                };
-                if (threads == 1)
-                    step(0);
-                else
-                    MmParallelFor(threads, step);
-                while (first < ranges && out[size_t(first)].Next == out[size_t(first)].End)
-                    ++first;
-                // The first failure in the order of the map.
-                for (const TRange& range : out)
-                    if (range.Error)
-                        std::rethrow_exception(range.Error);
-                if (!Between())
-                    return false;
-            }
+        // One step: every range at once, or one a thread between two calls of Between.
+        const int64_t perStep = FBetween ? MmWorkerThreads() : ranges;
+        for (int64_t first = 0; first < ranges; first += perStep) {
+            const int64_t count = std::min(perStep, ranges - first);
+            if (count == 1)
+                run(first);
+            else
+                MmParallelFor(count, [&](int64_t i) { run(first + i); });
+            // The first failure in the order of the map.
+            for (int64_t r = first; r < first + count; ++r)
+                if (out[size_t(r)].Error)
+                    std::rethrow_exception(out[size_t(r)].Error);
+            if (!Between())
+                return false;
         }
-        for (TRange& range : out)
-            if (range.Error)
-                std::rethrow_exception(range.Error);
         for (TRange& range : out) {
             aXml.Append(std::move(range.Xml));
             for (TPart& p : range.Parts)
