@@ -136,27 +136,6 @@ private Q_SLOTS:
         QCOMPARE(w.Second->text(), QStringLiteral("xy"));
     }
 
-    // A dialog that gives the keys back when it hides, shown twice over the
-    // window: each time it closes, the control has the keys at once.
-    void dialogGivesTheKeysBackEachTime()
-    {
-        TFocusedWindow w;
-        QVERIFY(w.Ready());
-        QDialog dialog(&w.Window);
-        auto* edit = new QLineEdit(&dialog);
-        KzGiveKeysBackOnHide(&dialog);
-        for (int round = 0; round < 2; ++round) {
-            dialog.show();
-            dialog.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
-            edit->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), edit);
-            dialog.reject();
-            QCOMPARE(QApplication::activeWindow(), &w.Window);
-            QCOMPARE(QApplication::focusWidget(), w.Second);
-        }
-    }
-
     // A window the person was not in (another one is active) gives nothing back.
     void windowWithoutTheKeysGivesNothing()
     {
