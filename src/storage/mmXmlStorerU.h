@@ -301,5 +301,10 @@ void MmSetSaveWorkerHook(std::function<void()> aHook);
 // the program's own.
 void MmOverrideSaveRangeGlyphs(int64_t aGlyphs);
 
+// For tests: how long, in milliseconds, a step of a save that answers
+// between its steps writes before it ends (0: a few glyphs a thread each
+// step); a negative value restores the program's own.
+void MmOverrideSaveStepTime(int aMilliseconds);
+
 // The extension of the temporary files of map saves.
 inline constexpr QLatin1String MmMapTempExt(".~tempvbrk");

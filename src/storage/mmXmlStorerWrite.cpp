@@ -55,6 +55,11 @@ constexpr int64_t RangeLines = 4096;
 // busy machine): each thread stops after its next few glyphs, and its range
 // goes on in the next step where it stopped.
 constexpr std::chrono::milliseconds StepTime(25);
+int gStepMsOverride = -1;
+std::chrono::milliseconds StepTimeNow()
+{
+    return gStepMsOverride >= 0 ? std::chrono::milliseconds(gStepMsOverride) : StepTime;
+}
 int64_t gRangeGlyphsOverride = 0;
 int64_t RangeGlyphsNow(int64_t aGlyphs) { return gRangeGlyphsOverride > 0 ? gRangeGlyphsOverride : aGlyphs; }
 
@@ -421,7 +426,7 @@ private:
             for (int64_t r = first; r < ranges && step.size() < perStep; ++r)
                 if (!out[size_t(r)].Done)
                     step.push_back(r);
-            const TClock::time_point until = TClock::now() + StepTime;
+            const TClock::time_point until = TClock::now() + StepTimeNow();
             if (step.size() == 1)
                 run(step.front(), until);
             else
@@ -774,6 +779,8 @@ private:
 } // namespace
 
 void MmOverrideSaveRangeGlyphs(int64_t aGlyphs) { gRangeGlyphsOverride = aGlyphs; }
+
+void MmOverrideSaveStepTime(int aMilliseconds) { gStepMsOverride = aMilliseconds; }
 
 bool TmmXmlStorer::TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut,
     const std::function<bool()>& aBetween, const QString* aCheckAs)
