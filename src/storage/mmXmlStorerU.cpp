@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -197,30 +196,16 @@ void TmmXmlStorer::TakeArchive(
     // Rounds that answer between their steps before the rest is taken in one go.
     constexpr int AnsweringRounds = 3;
     for (int round = 1;; ++round) {
-        // The tree is checked beside the writing (both only read the map);
-        // the check ends before the caller handles events.
-        auto check = std::async(std::launch::async, [&] { CheckTreeBeforeWrite(aMindMap, aMapFile); });
         std::function<bool()> between;
         if (FAnswerBetween && round <= AnsweringRounds)
             between = [&] {
-                if (check.valid())
-                    check.get();
                 const TMapStamp before(aMindMap);
                 FAnswerBetween();
                 return TMapStamp(aMindMap) == before;
             };
-        bool whole = false;
         FLastSaveChangeCount = aMindMap->GetChangeCount();
-        try {
-            aOut.clear();
-            whole = TakeEntries(aMindMap, aLevel, aOut, between);
-            if (check.valid())
-                check.get();
-        } catch (...) {
-            if (check.valid())
-                check.wait();
-            throw;
-        }
+        aOut.clear();
+        const bool whole = TakeEntries(aMindMap, aLevel, aOut, between, &aMapFile);
         if (whole)
             return;
     }

@@ -50,6 +50,7 @@ class TMindMap;
 class TmmXmlAttrs;
 class TmmXmlReader;
 class TmmXmlWriter;
+struct TmmSavedGlyphs;
 
 // What a load repaired; the message after loading reports it.
 struct TmmLoadReport {
@@ -146,8 +147,10 @@ public:
     // as before. Without it they run on the calling thread.
     using TWaitBeside = std::function<void(const std::function<bool()>& aDone)>;
     void SetWaitBeside(TWaitBeside aWait) { FWaitBeside = std::move(aWait); }
-    // With aAnswer set, a save takes the map's content in steps (a few
-    // thousand topics or lines each, written on several threads), and aAnswer
+    // With aAnswer set, a save takes the map's content in steps (the glyphs
+    // sorted by kind, the check of the tree in three, then about a thousand
+    // topics or a few thousand lines a thread, written on several threads,
+    // each step ending after about 25 ms however far it came), and aAnswer
     // runs on the calling thread between two steps: the caller handles its
     // pending events there (painting, the window system's questions), so that
     // a large map does not hold it for the whole taking. A change of the map
@@ -205,22 +208,28 @@ protected:
     virtual void WriteMapExtension(TmmXmlWriter& aWriter);
 
 private:
-    // ---- Writing (mmXmlStorerWrite.cpp) ----
-    // Checks in memory what the reader checks of the topic tree (unique ids,
-    // references that name topics, one forest); raises, naming aMapFile,
-    // when the map would be written in a form that does not read back.
-    static void CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile);
+    // ---- Writing (mmXmlStorerWrite.cpp, mmXmlStorerCheck.cpp) ----
+    // Checks in memory what the reader checks of the topic tree of aGlyphs,
+    // the glyphs of aMap (unique ids, references that name topics, one
+    // forest); raises, naming aMapFile, when the map would be written in a
+    // form that does not read back. Runs on several threads, in steps with
+    // aBetween (see TakeEntries) between them; false when it said that the
+    // map changed.
+    static bool CheckTreeBeforeWrite(const TmmSavedGlyphs& aGlyphs, TMindMap* aMap, const QString& aMapFile,
+        const std::function<bool()>& aBetween);
     void WriteToZip(TMindMap* aMap, TmmZipWriter& aZip);
     // The entries of the map file in archive order (reads the map), appended
     // to aOut. aBetween (may be empty) runs between the steps of the taking
     // and returns false when the map changed meanwhile: the taking then stops
-    // and returns false, and what it put in aOut is not the map.
-    bool TakeEntries(
-        TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut, const std::function<bool()>& aBetween);
+    // and returns false, and what it put in aOut is not the map. With
+    // aCheckAs, the tree is checked first, in steps of its own (see
+    // CheckTreeBeforeWrite).
+    bool TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut,
+        const std::function<bool()>& aBetween, const QString* aCheckAs = nullptr);
     // Packs what aEntries hold unpacked at aZip's level and queues them all
     // in aZip in their order (reads no map); aEntries is left empty.
     static void PackEntries(std::vector<TTakenEntry>& aEntries, TmmZipWriter& aZip);
-    // TakeEntries with the tree checked beside; aMapFile names the map in
+    // TakeEntries with the tree checked first; aMapFile names the map in
     // messages.
     void TakeArchive(TMindMap* aMindMap, std::vector<TTakenEntry>& aOut, const QString& aMapFile, int aLevel);
     // Writes what aZip holds into aFd, a file just made empty for it (named
@@ -291,6 +300,11 @@ void MmSetSaveWorkerHook(std::function<void()> aHook);
 // save that answers between its steps (see SetAnswerBetween); 0 restores
 // the program's own.
 void MmOverrideSaveRangeGlyphs(int64_t aGlyphs);
+
+// For tests: how long, in milliseconds, a step of a save that answers
+// between its steps writes before it ends (0: a few glyphs a thread each
+// step); a negative value restores the program's own.
+void MmOverrideSaveStepTime(int aMilliseconds);
 
 // The extension of the temporary files of map saves.
 inline constexpr QLatin1String MmMapTempExt(".~tempvbrk");

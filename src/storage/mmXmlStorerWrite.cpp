@@ -10,6 +10,7 @@
 #include "kz/KzUtils.h"
 #include "model/glyphs/TmmExtraLink.h"
 #include "model/glyphs/TmmParentLink.h"
+#include "model/glyphs/mmGlyphKind.h"
 #include "model/map/TMindMap.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmAttachmentU.h"
@@ -22,6 +23,7 @@
 #include "storage/mmParallelU.h"
 #include "storage/mmXmlAttrReaderU.h"
 #include "storage/mmXmlKeysU.h"
+#include "storage/mmXmlStorerGlyphs.h"
 #include "storage/mmXmlStorerLoad.h"
 #include "storage/mmXmlValuesU.h"
 #include "storage/mmXmlWriterU.h"
@@ -30,8 +32,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -40,13 +46,22 @@ namespace {
 
 using K = TmmXmlKeys;
 
-// The most glyphs (topics, parent links, relationship lines) one thread
-// writes in one step of a save that answers between steps: about 20 ms of a
-// thread's work, so that a step of several threads side by side leaves the
-// calling thread free well within 100 ms.
-constexpr int64_t RangeGlyphs = 4096;
+// The most topics, and the most lines (parent links, relationship lines),
+// one thread writes in one step of a save that answers between steps: about
+// 10 ms of a thread's work on an idle machine.
+constexpr int64_t RangeTopics = 1024;
+constexpr int64_t RangeLines = 4096;
+// A step ends after this long even where its ranges are not written yet (a
+// busy machine): each thread stops after its next few glyphs, and its range
+// goes on in the next step where it stopped.
+constexpr std::chrono::milliseconds StepTime(25);
+int gStepMsOverride = -1;
+std::chrono::milliseconds StepTimeNow()
+{
+    return gStepMsOverride >= 0 ? std::chrono::milliseconds(gStepMsOverride) : StepTime;
+}
 int64_t gRangeGlyphsOverride = 0;
-int64_t RangeGlyphsNow() { return gRangeGlyphsOverride > 0 ? gRangeGlyphsOverride : RangeGlyphs; }
+int64_t RangeGlyphsNow(int64_t aGlyphs) { return gRangeGlyphsOverride > 0 ? gRangeGlyphsOverride : aGlyphs; }
 
 // The attribute writer of one element with the map file's value encodings.
 class TAttrs {
@@ -176,6 +191,36 @@ private:
     int64_t FSize = 0;
 };
 
+// Writers of ranges with their buffers, handed from one range to the next
+// (a buffer of its own for every range would be made and filled afresh).
+class TWriterPool {
+public:
+    std::unique_ptr<TmmXmlWriter> Take()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            if (!FFree.empty()) {
+                std::unique_ptr<TmmXmlWriter> w = std::move(FFree.back());
+                FFree.pop_back();
+                return w;
+            }
+        }
+        return std::make_unique<TmmXmlWriter>(TXmlChunks::ChunkText + (64 << 10), false);
+    }
+    // aW after a range written whole (no element open), emptied.
+    void Give(std::unique_ptr<TmmXmlWriter> aW)
+    {
+        aW->Clear();
+        (void)aW->TakeStripped();
+        const std::lock_guard<std::mutex> guard(FLock);
+        FFree.push_back(std::move(aW));
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<std::unique_ptr<TmmXmlWriter>> FFree;
+};
+
 class TMapWriter {
 public:
     TMapWriter(TMindMap* aMap, int aLevel, std::vector<TmmXmlStorer::TTakenEntry>& aOut,
@@ -191,23 +236,22 @@ public:
     void SetStrippedList(QStringList* aList) { FStripped = aList; }
     // Runs between the steps of Run; false stops it (see TakeEntries).
     void SetBetween(const std::function<bool()>& aBetween) { FBetween = aBetween; }
+    // The check of the tree: runs first, on the glyphs to be written, with
+    // the between-steps call; false when that said that the map changed.
+    using TCheck = std::function<bool(const TmmSavedGlyphs&, const std::function<bool()>&)>;
+    void SetCheck(const TCheck& aCheck) { FCheck = aCheck; }
 
     // "mindmap.xml", packed at the archive's level; the part entries are
     // added to the archive in the order of their topics. Nothing when the
     // between-steps call said that the map changed.
     std::optional<TmmPackedData> Run()
     {
-        std::vector<TmmTopic*> topics;
-        std::vector<TmmParentLink*> parentLinks;
-        std::vector<TmmExtraLink*> extraLinks;
-        for (TmtGlyph* g : *FMap->GetGlyphList()) {
-            if (auto* t = dynamic_cast<TmmTopic*>(g))
-                topics.push_back(t);
-            else if (auto* p = dynamic_cast<TmmParentLink*>(g))
-                parentLinks.push_back(p);
-            else if (auto* e = dynamic_cast<TmmExtraLink*>(g))
-                extraLinks.push_back(e);
-        }
+        const TmmSavedGlyphs glyphs = MmSavedGlyphs(FMap);
+        if (!Between())
+            return std::nullopt;
+        if (FCheck && !FCheck(glyphs, [this] { return Between(); }))
+            return std::nullopt;
+        const std::vector<TmmTopic*>& topics = glyphs.Topics;
         // A topic's page position is worked out on first use and kept in the
         // topic and its anchors: worked out here, on this thread, so that the
         // writers in parallel only read it.
@@ -221,13 +265,16 @@ public:
         CheckWritten(w, [] { return QStringLiteral("the settings of the map"); });
         w.CloseStartTag();
         xml.Pack(w, false);
-        if (!WriteInRanges(xml, topics, &TMapWriter::WriteTopic))
+        if (!Between())
             return std::nullopt;
-        if (!WriteInRanges(xml, parentLinks, &TMapWriter::WriteParentLink))
+        TWriterPool pool;
+        if (!WriteInRanges(xml, pool, topics, &TMapWriter::WriteTopic, RangeTopics))
             return std::nullopt;
-        const int64_t linksPerStep = RangeGlyphsNow() * MmWorkerThreads();
-        for (size_t i = 0; i < extraLinks.size(); ++i) {
-            TmmExtraLink* l = extraLinks[i];
+        if (!WriteInRanges(xml, pool, glyphs.ParentLinks, &TMapWriter::WriteParentLink, RangeLines))
+            return std::nullopt;
+        const int64_t linksPerStep = RangeGlyphsNow(RangeLines) * MmWorkerThreads();
+        for (size_t i = 0; i < glyphs.ExtraLinks.size(); ++i) {
+            TmmExtraLink* l = glyphs.ExtraLinks[i];
             WriteExtraLink(w, l);
             CheckWritten(w, [l] {
                 return QStringLiteral("the relationship line \"%1\"").arg(Readable(l->GetCaption()));
@@ -298,21 +345,28 @@ private:
     // written a few at a time (one a thread) with Between after each such
     // step; false when it said the map changed.
     template <typename TGlyph>
-    bool WriteInRanges(TXmlChunks& aXml, const std::vector<TGlyph*>& aGlyphs,
-        void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*))
+    bool WriteInRanges(TXmlChunks& aXml, TWriterPool& aPool, const std::vector<TGlyph*>& aGlyphs,
+        void (TMapWriter::*aWrite)(TmmXmlWriter&, TGlyph*), int64_t aPerRange)
     {
         const int64_t n = int64_t(aGlyphs.size());
-        const int64_t perRange = RangeGlyphsNow();
+        const int64_t perRange = RangeGlyphsNow(aPerRange);
         // No range holds more than a step's share of one thread (the same
         // ranges with and without steps: the file does not depend on them).
         const int64_t ranges
             = std::max(n < ParallelGlyphs ? 1 : std::min<int64_t>(64, n / (ParallelGlyphs / 2)),
                 (n + perRange - 1) / perRange);
+        // A range is written in one go, or (where Between is set) in pieces
+        // that end by the clock: a piece cut short goes on in the next step
+        // where it stopped, in the same buffer, so the chunks are the same.
         struct TRange {
             TXmlChunks Xml;
             std::vector<TPart> Parts;
             QStringList Stripped;
             std::exception_ptr Error;
+            int64_t Next = 0;
+            int64_t End = 0;
+            std::unique_ptr<TmmXmlWriter> Writer;
+            bool Done = false;
             explicit TRange(int aLevel)
                 : Xml(aLevel)
             {
@@ -320,40 +374,66 @@ private:
         };
         std::vector<TRange> out;
         out.reserve(size_t(ranges));
-        for (int64_t r = 0; r < ranges; ++r)
+        for (int64_t r = 0; r < ranges; ++r) {
             out.emplace_back(FLevel);
+            out.back().Next = n * r / ranges;
+            out.back().End = n * (r + 1) / ranges;
+        }
+        using TClock = std::chrono::steady_clock;
         const TMapWriter& self = *this;
-        const auto run = [&](int64_t r) {
+        const auto run = [&](int64_t r, std::optional<TClock::time_point> aUntil) {
             TRange& range = out[size_t(r)];
             try {
-                TmmXmlWriter w(TXmlChunks::ChunkText + (64 << 10), false);
+                if (!range.Writer)
+                    range.Writer = aPool.Take();
+                TmmXmlWriter& w = *range.Writer;
                 TMapWriter writer(self.FMap, self.FLevel, self.FOut, {});
                 writer.FParts = &range.Parts;
                 writer.FStripped = &range.Stripped;
-                for (int64_t i = n * r / ranges; i < n * (r + 1) / ranges; ++i) {
-                    TGlyph* g = aGlyphs[size_t(i)];
+                while (range.Next < range.End) {
+                    TGlyph* g = aGlyphs[size_t(range.Next++)];
                     (writer.*aWrite)(w, g);
                     if constexpr (std::is_same_v<TGlyph, TmmTopic>)
                         writer.CheckWritten(w, [g] { return TopicWhat(g); });
                     range.Xml.PackWhenFull(w);
+                    if (aUntil && range.Next % 16 == 0 && range.Next < range.End && TClock::now() >= *aUntil)
+                        return;
                 }
                 range.Xml.Pack(w, false);
+                aPool.Give(std::move(range.Writer));
+                range.Done = true;
             } catch (...) {
                 range.Error = std::current_exception();
             }
         };
-        // One step: every range at once, or one a thread between two calls of Between.
-        const int64_t perStep = FBetween ? MmWorkerThreads() : ranges;
-        for (int64_t first = 0; first < ranges; first += perStep) {
-            const int64_t count = std::min(perStep, ranges - first);
-            if (count == 1)
-                run(first);
-            else
-                MmParallelFor(count, [&](int64_t i) { run(first + i); });
-            // The first failure in the order of the map.
-            for (int64_t r = first; r < first + count; ++r)
+        // The first failure in the order of the map.
+        const auto rethrow = [&out](const std::vector<int64_t>& aRanges) {
+            for (int64_t r : aRanges)
                 if (out[size_t(r)].Error)
                     std::rethrow_exception(out[size_t(r)].Error);
+        };
+        if (!FBetween) {
+            MmParallelFor(ranges, [&](int64_t r) { run(r, std::nullopt); });
+            std::vector<int64_t> all(static_cast<size_t>(ranges));
+            std::iota(all.begin(), all.end(), 0);
+            rethrow(all);
+        }
+        // One step: the next ranges not yet written, one a thread, until
+        // they are written or the step's time is up; then Between.
+        const size_t perStep = size_t(MmWorkerThreads());
+        for (int64_t first = 0; FBetween && first < ranges;) {
+            std::vector<int64_t> step;
+            for (int64_t r = first; r < ranges && step.size() < perStep; ++r)
+                if (!out[size_t(r)].Done)
+                    step.push_back(r);
+            const TClock::time_point until = TClock::now() + StepTimeNow();
+            if (step.size() == 1)
+                run(step.front(), until);
+            else
+                MmParallelFor(int64_t(step.size()), [&](int64_t i) { run(step[size_t(i)], until); });
+            rethrow(step);
+            while (first < ranges && out[size_t(first)].Done)
+                ++first;
             if (!Between())
                 return false;
         }
@@ -596,7 +676,7 @@ private:
     void WriteParentLink(TmmXmlWriter& w, TmmParentLink* l)
     {
         // A link whose child is gone joins nothing and is not kept.
-        if (!dynamic_cast<TmmTopic*>(l->GetSourceGlyph()))
+        if (!GlyphAsTopic(l->GetSourceGlyph()))
             return;
         w.StartElement(K::ParentLink);
         TAttrs a(w);
@@ -693,104 +773,26 @@ private:
     // What lost control characters, in the order of the map (see CheckWritten).
     QStringList* FStripped = nullptr;
     std::function<bool()> FBetween;
+    TCheck FCheck;
 };
 
 } // namespace
 
-void TmmXmlStorer::CheckTreeBeforeWrite(TMindMap* aMap, const QString& aMapFile)
-{
-    // The glyphs as the writer writes them, with the ids it writes.
-    std::vector<TmmTopic*> topics;
-    std::vector<TmmParentLink*> parentLinks;
-    std::vector<TmmExtraLink*> extraLinks;
-    for (TmtGlyph* g : *aMap->GetGlyphList()) {
-        if (auto* t = dynamic_cast<TmmTopic*>(g))
-            topics.push_back(t);
-        else if (auto* p = dynamic_cast<TmmParentLink*>(g); p && dynamic_cast<TmmTopic*>(p->GetSourceGlyph()))
-            parentLinks.push_back(p);
-        else if (auto* e = dynamic_cast<TmmExtraLink*>(g); e && e->GetSourceTopic() && e->GetTargetTopic())
-            extraLinks.push_back(e);
-    }
-    const auto fail = [&aMapFile](const QString& aWhy) {
-        throw Exception(QStringLiteral("Failed saving the map file %1: the map in memory would not read back "
-                                       "(%2); the file was not changed")
-                            .arg(aMapFile, aWhy));
-    };
-    // Ids are unique among the glyphs written (empty ones name nothing):
-    // sorted by their hash first, so that most comparisons are of numbers.
-    std::vector<std::pair<size_t, QStringView>> ids;
-    ids.reserve(topics.size() + parentLinks.size() + extraLinks.size());
-    const auto enter = [&ids](const TmtGlyph* aGlyph) {
-        if (!aGlyph->GetObjId().isEmpty())
-            ids.emplace_back(qHash(QStringView(aGlyph->GetObjId())), aGlyph->GetObjId());
-    };
-    std::for_each(topics.begin(), topics.end(), enter);
-    std::for_each(parentLinks.begin(), parentLinks.end(), enter);
-    std::for_each(extraLinks.begin(), extraLinks.end(), enter);
-    std::sort(ids.begin(), ids.end());
-    if (const auto twin = std::adjacent_find(ids.begin(), ids.end()); twin != ids.end())
-        fail(QStringLiteral("two elements have the id \"%1\"").arg(twin->second));
-    // With unique ids a reference names the topic it points to; the reader
-    // takes a glyph without an id for none.
-    QHash<const TmtGlyph*, int> index;
-    index.reserve(qsizetype(topics.size()));
-    for (size_t i = 0; i < topics.size(); ++i)
-        index.insert(topics[i], int(i));
-    // The topic number a reference names: -1 none; a name of nothing fails.
-    const auto lookUp = [&](const TmtGlyph* aGlyph, const char* aWhat) {
-        if (!aGlyph || aGlyph->GetObjId().isEmpty())
-            return -1;
-        const int at = index.value(aGlyph, -1);
-        if (at < 0)
-            fail(QStringLiteral("%1 names \"%2\", which is no topic of the map")
-                     .arg(QLatin1String(aWhat), aGlyph->GetObjId()));
-        return at;
-    };
-    std::vector<TmmTreeNode> nodes(topics.size());
-    for (size_t i = 0; i < topics.size(); ++i) {
-        nodes[i].First = lookUp(topics[i]->GetFirstChild(), "a first child");
-        nodes[i].Next = lookUp(topics[i]->GetNextSibling(), "a next sibling");
-        nodes[i].Prev = lookUp(topics[i]->GetPrevSibling(), "a previous sibling");
-    }
-    std::vector<bool> hasLink(topics.size(), false);
-    for (TmmParentLink* l : parentLinks) {
-        const int s = lookUp(l->GetSourceGlyph(), "a parent link");
-        const int t = lookUp(l->GetTargetGlyph(), "a parent link");
-        if (s < 0) {
-            if (t >= 0)
-                fail(QStringLiteral("a parent link joins the topic %1 as parent to no child")
-                         .arg(MmTopicWhere(topics[size_t(t)])));
-            continue;
-        }
-        if (hasLink[size_t(s)])
-            fail(QStringLiteral("two parent links join the topic %1").arg(MmTopicWhere(topics[size_t(s)])));
-        hasLink[size_t(s)] = true;
-        nodes[size_t(s)].Parent = t;
-    }
-    for (TmmExtraLink* l : extraLinks) {
-        lookUp(l->GetSourceGlyph(), "a relationship line");
-        lookUp(l->GetTargetGlyph(), "a relationship line");
-    }
-    // The root as the reader finds it: by its id.
-    int root = -1;
-    if (const TmmTopic* r = aMap->GetRootTopic(); r && !r->GetObjId().isEmpty())
-        root = index.value(r, -1);
-    try {
-        MmCheckTopicTree(nodes, root, [&](int aIndex) { return MmTopicWhere(topics[size_t(aIndex)]); });
-    } catch (const Exception& e) {
-        fail(e.Message());
-    }
-}
-
 void MmOverrideSaveRangeGlyphs(int64_t aGlyphs) { gRangeGlyphsOverride = aGlyphs; }
 
-bool TmmXmlStorer::TakeEntries(
-    TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut, const std::function<bool()>& aBetween)
+void MmOverrideSaveStepTime(int aMilliseconds) { gStepMsOverride = aMilliseconds; }
+
+bool TmmXmlStorer::TakeEntries(TMindMap* aMap, int aLevel, std::vector<TTakenEntry>& aOut,
+    const std::function<bool()>& aBetween, const QString* aCheckAs)
 {
     TMapWriter writer(aMap, aLevel, aOut, [this](TmmXmlWriter& w) { WriteMapExtension(w); });
     FLastSaveStripped.clear();
     writer.SetStrippedList(&FLastSaveStripped);
     writer.SetBetween(aBetween);
+    if (aCheckAs)
+        writer.SetCheck([aMap, aCheckAs](const TmmSavedGlyphs& aGlyphs, const std::function<bool()>& aStep) {
+            return CheckTreeBeforeWrite(aGlyphs, aMap, *aCheckAs, aStep);
+        });
     std::optional<TmmPackedData> xml = writer.Run();
     if (!xml)
         return false;

@@ -387,18 +387,23 @@ private Q_SLOTS:
     // A save that lets the window answer between the steps in which it takes
     // the map writes the file a save in one go writes, every entry alike
     // (apart from the parts' ids), with steps of a few topics or lines, of
-    // more, and of the program's size; and the window had its turn at least once
-    // every step's worth of topics and lines.
+    // more, and of the program's size, and with steps that the clock ends
+    // after a few glyphs a thread (the next step goes on where each stopped);
+    // and the window had its turn at least once every step's worth of
+    // topics and lines.
     void savedInStepsAsInOneGo_data()
     {
         QTest::addColumn<int>("perThread");
-        QTest::newRow("fifty a thread") << 50;
-        QTest::newRow("five hundred a thread") << 500;
-        QTest::newRow("the program's") << 0;
+        QTest::addColumn<bool>("cutByClock");
+        QTest::newRow("fifty a thread") << 50 << false;
+        QTest::newRow("five hundred a thread") << 500 << false;
+        QTest::newRow("the program's") << 0 << false;
+        QTest::newRow("the program's, ended by the clock") << 0 << true;
     }
     void savedInStepsAsInOneGo()
     {
         QFETCH(int, perThread);
+        QFETCH(bool, cutByClock);
         if (!FStepsMap)
             MakeStepsMap();
         QVERIFY(FStepsMap);
@@ -407,7 +412,11 @@ private Q_SLOTS:
         const QString inOneGo = Path(QStringLiteral("one-go.vbrk"));
 
         MmOverrideSaveRangeGlyphs(perThread);
-        const auto restore = qScopeGuard([] { MmOverrideSaveRangeGlyphs(0); });
+        MmOverrideSaveStepTime(cutByClock ? 0 : -1);
+        const auto restore = qScopeGuard([] {
+            MmOverrideSaveRangeGlyphs(0);
+            MmOverrideSaveStepTime(-1);
+        });
         int answers = 0;
         TmmXmlStorer storer;
         storer.SetAnswerBetween([&] { ++answers; });
@@ -421,6 +430,10 @@ private Q_SLOTS:
         const int glyphs = topics + (topics - 3) + lines;
         const int perStep = (perThread > 0 ? perThread : 4096) * MmWorkerThreads();
         QVERIFY2(answers >= glyphs / perStep, qPrintable(QStringLiteral("%1 answers").arg(answers)));
+        // Ended by the clock, a step writes a few topics or parent links a thread.
+        if (cutByClock)
+            QVERIFY2(answers >= (topics + (topics - 3)) / (16 * MmWorkerThreads()),
+                qPrintable(QStringLiteral("%1 answers").arg(answers)));
     }
 
     // A map large enough to be written on several threads saves, reopens and

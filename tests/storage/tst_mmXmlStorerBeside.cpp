@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -183,20 +184,27 @@ private Q_SLOTS:
 
     // The map changes while the window has its turn between two steps of
     // the taking (a topic renamed that was taken already, a leaf freed or a
-    // topic added that was not, or a change at every turn): the file holds
+    // topic added that was not, also while the tree is still being checked,
+    // or a change at every turn): the file holds
     // one state of the map, the one a save in one go of the map as it ends
     // up writes, and it reads back.
     void changeBetweenStepsIsInTheFile_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a topic renamed") << QStringLiteral("rename");
-        QTest::newRow("a leaf freed") << QStringLiteral("free");
-        QTest::newRow("a topic added") << QStringLiteral("add");
-        QTest::newRow("a change at every turn") << QStringLiteral("every");
+        QTest::addColumn<int>("turn");
+        QTest::newRow("a topic renamed") << QStringLiteral("rename") << 3;
+        QTest::newRow("a leaf freed") << QStringLiteral("free") << 3;
+        QTest::newRow("a topic added") << QStringLiteral("add") << 3;
+        QTest::newRow("a change at every turn") << QStringLiteral("every") << 0;
+        // The first turns come while the tree is checked, before any topic is written.
+        QTest::newRow("a leaf freed at the first turn") << QStringLiteral("free") << 1;
+        QTest::newRow("a leaf freed at the second turn") << QStringLiteral("free") << 2;
+        QTest::newRow("a topic added at the second turn") << QStringLiteral("add") << 2;
     }
     void changeBetweenStepsIsInTheFile()
     {
         QFETCH(QString, change);
+        QFETCH(int, turn);
         QTemporaryDir dir;
         std::unique_ptr<TMindMap> map = TreeMap(400);
         TMindMap* m = map.get();
@@ -206,7 +214,7 @@ private Q_SLOTS:
         TmmXmlStorer storer;
         storer.SetAnswerBetween([&] {
             ++answers;
-            if (answers != 3 && change != QLatin1String("every"))
+            if (answers != turn && change != QLatin1String("every"))
                 return;
             TmtUpdateScope scope(m);
             if (change == QLatin1String("rename")) {
@@ -228,7 +236,7 @@ private Q_SLOTS:
         });
         const QString file = dir.filePath(QStringLiteral("plan.vbrk"));
         QVERIFY(storer.SaveToFile(m, file, 5));
-        QVERIFY(answers >= 3);
+        QVERIFY(answers >= std::max(turn, 3));
 
         const QString expected = dir.filePath(QStringLiteral("expected.vbrk"));
         QVERIFY(TmmXmlStorer().SaveToFile(m, expected, 5));
