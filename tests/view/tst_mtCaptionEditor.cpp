@@ -6,6 +6,7 @@
 
 #include "ViewTestHost.h"
 
+#include "kz/mtUiServices.h"
 #include "model/settings/AppSettingU.h"
 #include "painter/mmPainterU.h"
 #include "view/canvas/mtCaptionEditor.h"
@@ -393,6 +394,94 @@ private Q_SLOTS:
         QVERIFY(Settles(host->Window));
         QVERIFY(!host->View->GetIsEditingText());
         QCOMPARE(ViewTest::Caption(r1), caption + u"`\u00E1wo"_qs);
+    }
+
+    // What comes into the editor stops at 100,000 characters: a key or a line
+    // break that would go beyond is not taken, and the first refusal of an
+    // edit says so; of an input method's text or a paste, what fits is
+    // taken, and a cut paste says the rest was not; what fits is stored whole.
+    void textComingInStopsAtTheLimit()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        // 5,000 lines of 19 characters, the last one short of its "s": 99,998.
+        const QString caption = QStringList(5000, u"Nineteen characters"_qs).join(u'\n').chopped(1);
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(caption);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        QCOMPARE(QApplication::focusWidget(), ed);
+        const QString notice = u"A caption edited on the map holds at most 100000 characters: what would go "
+                               "beyond was not taken."_qs;
+        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(ed, QStringLiteral("abc"));
+        QCOMPARE(ed->CaptionText(), caption + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        QCOMPARE(ui.Toasts.first().Msg, notice);
+        QCOMPARE(int(ui.Toasts.first().Type), int(ntWarning));
+        // Neither a line break, a Tab nor an input method's letter fits; the
+        // notice is not repeated.
+        QTest::keyClick(ed, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(ed, Qt::Key_Tab);
+        SendInputMethod(ed, QString(), u"\u00E9"_qs);
+        QCOMPARE(ed->CaptionText(), caption + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        // Over "rab", of "pasted" three characters fit.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(ed, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        const QString kept = caption.chopped(1) + u"pas"_qs;
+        QCOMPARE(ed->CaptionText(), kept);
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ui.Toasts.last().Msg, notice);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), kept);
+    }
+
+    // A caption longer than the editor takes (a file of another program may
+    // hold one) is not opened by F2 or a double click: the notice says why,
+    // and the caption stays as it is, unchanged and without an undo step.
+    // A letter typed onto the topic still starts a new caption.
+    void longerCaptionIsKeptWhole()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        const QString caption = QStringList(5001, u"Nineteen characters"_qs).join(u'\n');
+        QCOMPARE(caption.size(), 100019);
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(caption);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        const qsizetype undoBefore = ViewTest::UndoCount(*host);
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        QVERIFY(!host->View->GetIsEditingText());
+        host->View->EditSelectedTopicCaption(QString(), false, true); // a double click
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ui.Toasts.first().Msg,
+            u"This caption holds 100019 characters, more than a caption edited on the map holds (100000): "
+            "it is kept unchanged and cannot be edited here."_qs);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host->Canvas()));
+        QCOMPARE(ViewTest::Caption(r1), caption);
+        QCOMPARE(ViewTest::UndoCount(*host), undoBefore);
+        QTest::keyClicks(host->Canvas(), QStringLiteral("N"));
+        QVERIFY(host->View->GetIsEditingText());
+        QTest::keyClicks(host->View->CaptionEditor(), QStringLiteral("ew"));
+        QTest::keyClick(host->View->CaptionEditor(), Qt::Key_Return);
+        QCOMPARE(ViewTest::Caption(r1), QStringLiteral("New"));
     }
 
     // A caption within the wrap count stays on one line and grows the editor

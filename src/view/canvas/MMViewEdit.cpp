@@ -9,6 +9,7 @@
 #include "common/MyUtilsText.h"
 #include "controller/mtAppFormatU.h"
 #include "kz/KzClipboardReadU.h"
+#include "kz/mtUiServices.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/glyphs/mtShapeU.h"
 #include "model/map/TMindMap.h"
@@ -154,7 +155,8 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
         if (!c.isNull())
             text = c;
     } else if (Key == VkProcessKey) {
-        EditSelectedTopicCaption(QString(), false, false);
+        // Open empty: the input method delivers the text.
+        OpenCaptionEditor(QString(), false, false, false);
         return false;
     } else if (Key == 0) {
         text = keyText;
@@ -220,17 +222,21 @@ void TfrmMMView::CanvasInputMethod(QInputMethodEvent* aEvent)
         return;
     if (aEvent->commitString().isEmpty() && aEvent->preeditString().isEmpty())
         return;
-    EditSelectedTopicCaption(QString(), false, false);
-    if (GetIsEditingText()) {
-        FCaptionEditor->clear();
+    OpenCaptionEditor(QString(), false, false, false);
+    if (GetIsEditingText())
         QApplication::sendEvent(FCaptionEditor, aEvent);
-    }
 }
 
 // ------------------------------------------------------------------ caption editor
 
 void TfrmMMView::EditSelectedTopicCaption(
     const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
+{
+    OpenCaptionEditor(aChar, aChar.isEmpty(), aSimulateLeftClick, aSimulateDblClick);
+}
+
+void TfrmMMView::OpenCaptionEditor(
+    const QString& aChar, bool aWithCaption, bool aSimulateLeftClick, bool aSimulateDblClick)
 {
     TMindMap* map = CurrMindMap();
     if (!map)
@@ -240,6 +246,21 @@ void TfrmMMView::EditSelectedTopicCaption(
     auto* shape = dynamic_cast<TmtShape*>(map->GetLastSelectedGlyph());
     if (!shape) {
         FEditingShape = nullptr;
+        return;
+    }
+    // A caption longer than the editor takes (from a file of another program
+    // or an older version) stays as it is: it is drawn and saved whole, and
+    // typing onto the topic still replaces it.
+    const QStringList caption = aWithCaption ? shape->GetText() : QStringList();
+    qsizetype captionLength = std::max<qsizetype>(0, caption.size() - 1);
+    for (const QString& line : caption)
+        captionLength += line.size();
+    if (captionLength > TmtCaptionEditor::MaxTextLength) {
+        FEditingShape = nullptr;
+        UiService().ShowNotification(GetLangStr(QStringLiteral("s_MMView_CaptionTooLongToEdit"))
+                                         .arg(captionLength)
+                                         .arg(TmtCaptionEditor::MaxTextLength),
+            ntWarning, 6000);
         return;
     }
     if (!FCaptionEditor)
@@ -296,7 +317,7 @@ void TfrmMMView::EditSelectedTopicCaption(
         if (shape->IsCustomTextWidth())
             ed->WrapAt(CanvasTextWrapWidth(tr.Left, tr.Right - tr.Left));
 
-        ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
+        ed->Start(aWithCaption ? caption.join(QLatin1Char('\n')) : aChar);
         ed->moveCursor(QTextCursor::End);
         ed->show();
         ed->raise();
@@ -311,7 +332,7 @@ void TfrmMMView::EditSelectedTopicCaption(
             if (aSimulateDblClick)
                 c.select(QTextCursor::WordUnderCursor);
             ed->setTextCursor(c);
-        } else if (aChar.isEmpty()) {
+        } else if (aWithCaption) {
             ed->selectAll();
         }
         ed->document()->clearUndoRedoStacks();

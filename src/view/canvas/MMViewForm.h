@@ -282,6 +282,11 @@ private:
     void CanvasInputMethod(QInputMethodEvent* aEvent);
     // A key typed into the caption editor; True when the view took it.
     bool CaptionEditorKeyDown(QKeyEvent* aEvent);
+    // Opens the caption editor on the selected shape: with its caption
+    // (refused, with a notice, when the caption is longer than the editor
+    // takes) when aWithCaption is set, else with aChar typed.
+    void OpenCaptionEditor(
+        const QString& aChar, bool aWithCaption, bool aSimulateLeftClick, bool aSimulateDblClick);
     // The caption editor's text changed (or it opened): sizes it, and turns
     // its word wrap on where the canvas will wrap the caption.
     void CaptionEditorResizeRequest();

@@ -1,12 +1,17 @@
 #include "view/canvas/mtCaptionEditor.h"
 
+#include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "view/canvas/MMViewForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +37,65 @@ TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
             RequestResize();
     });
     hide();
+}
+
+void TmtCaptionEditor::Start(const QString& aText)
+{
+    FToldLimit = false;
+    setPlainText(aText);
+}
+
+qsizetype TmtCaptionEditor::Room() const { return MmRoomAt(textCursor(), MaxTextLength); }
+
+void TmtCaptionEditor::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_MMView_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
+}
+
+bool TmtCaptionEditor::Takes(qsizetype aAdded)
+{
+    if (aAdded <= Room())
+        return true;
+    if (!FToldLimit)
+        TellLimit();
+    return false;
+}
+
+void TmtCaptionEditor::InsertFitting(const QString& aText)
+{
+    const std::optional<QString> fits = MmCutToFit(aText, Room());
+    if (fits)
+        TellLimit();
+    const QString text = fits.value_or(aText);
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    // Of what the input method commits, what fits is taken.
+    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
+    if (!fits) {
+        QPlainTextEdit::inputMethodEvent(aEvent);
+        return;
+    }
+    if (!FToldLimit)
+        TellLimit();
+    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
+    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+}
+
+void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)
+{
+    // Of a paste or a drop, plain text only (a caption has no formatting):
+    // what fits is taken and the notice says the rest was not.
+    if (aSource && aSource->hasText())
+        InsertFitting(aSource->text());
+    else
+        TmtPlainTextEdit::insertFromMimeData(aSource);
 }
 
 void TmtCaptionEditor::RequestResize()
@@ -236,19 +300,24 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
         aEvent->accept();
         return;
     }
+    aEvent->accept();
     if (aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) {
         // A caption holds no tab characters.
-        insertPlainText(QStringLiteral(" "));
-        aEvent->accept();
+        if (Takes(1))
+            insertPlainText(QStringLiteral(" "));
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)) {
         // Shift+Enter and Ctrl+Enter break the line (Qt's editor would insert a
         // line separator for Shift+Enter; a caption keeps plain line breaks).
-        insertPlainText(QStringLiteral("\n"));
-        aEvent->accept();
+        if (Takes(1))
+            insertPlainText(QStringLiteral("\n"));
         return;
     }
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()) && !Takes(typed.size()))
+        return;
     QPlainTextEdit::keyPressEvent(aEvent);
     // A key the editor does not use (Down on its last line) goes no further:
     // the canvas under it would take it for a key of the map.

@@ -13,6 +13,14 @@
 // but lays out only the lines it shows (a plain-text layout measures a line
 // when it is drawn or asked for) and sizes itself from the lines that fit in
 // the view, never from the whole text.
+//
+// What comes in stops at MaxTextLength characters, the most a caption edited
+// on the map holds (within it, opening, a key and storing the edit each take
+// the window well under a tenth of a second): a key or a line break that
+// would go beyond is refused; of a paste, a drop or an input method's text,
+// what fits is taken. The first refusal of an edit says so in a notice, and
+// so does every cut paste or drop. The view does not open the editor on a
+// longer caption (see TfrmMMView::EditSelectedTopicCaption).
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"
@@ -24,7 +32,11 @@ class TfrmMMView;
 class TmtCaptionEditor : public TmtPlainTextEdit, public ImtEditControl {
     Q_OBJECT
 public:
+    static constexpr qsizetype MaxTextLength = 100000;
+
     TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent);
+    // Clears the editor for a new edit: aText goes in whole.
+    void Start(const QString& aText);
 
     // True when the text shows as one line: it holds no line break and does
     // not wrap.
@@ -71,7 +83,7 @@ public:
     int GetSelLength() const override;
     void SetSelection(int aStart, int aLength) override;
     void SelectAll() override { selectAll(); }
-    void ReplaceSelection(const QString& aText) override { insertPlainText(aText); }
+    void ReplaceSelection(const QString& aText) override { InsertFitting(aText); }
 
     // While set, a lost focus does not end the edit.
     bool IgnoreFocusOut = false;
@@ -80,9 +92,19 @@ protected:
     bool event(QEvent* aEvent) override;
     void paintEvent(QPaintEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    void insertFromMimeData(const QMimeData* aSource) override;
     void focusOutEvent(QFocusEvent* aEvent) override;
 
 private:
+    // How many characters may take the place of the selection.
+    qsizetype Room() const;
+    // Whether aAdded characters may take the place of the selection; the
+    // first refusal of an edit is told.
+    bool Takes(qsizetype aAdded);
+    void TellLimit();
+    // Puts what fits of aText in place of the selection, telling a cut.
+    void InsertFitting(const QString& aText);
     QSize Limit() const;
     // Asks the view for a new size (the text changed); not again while it answers.
     void RequestResize();
@@ -90,4 +112,5 @@ private:
     TfrmMMView* FView;
     QSize FClientLimit;
     bool FResizing = false;
+    bool FToldLimit = false;
 };
