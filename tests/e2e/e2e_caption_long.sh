@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A caption of pages edited on the canvas, under a window manager: Alpha's
-# caption holds 4,000 lines after its first. A click on Alpha, F2, Ctrl+End,
+# caption holds 1,800 lines after its first (97,898 characters, near the
+# most a caption edited on the map holds). A click on Alpha, F2, Ctrl+End,
 # " end" typed and Enter store the edit, which wraps the caption; its text
 # is drawn in the part in view. Down selects Beta, below Alpha: the view
 # scrolls to it, so that the end of Alpha's caption is in view, and drawn;
@@ -16,7 +17,7 @@ set -uo pipefail
 BIN=$1
 CHECK=$2
 WORK=$3
-LINES=4000
+LINES=1800
 
 # shellcheck source=e2e_common.sh
 source "$(dirname "$0")/e2e_common.sh"

@@ -344,24 +344,29 @@ private Q_SLOTS:
     }
 
     // Dead keys typed into the editor (F2, grave, dead acute, a, w, o,
-    // Return), on captions and views of several widths, around the width at
-    // which the editor wraps: after every key the window comes to rest, and
-    // the caption stored is the one typed.
+    // Return), or onto the selected topic without F2 (its input method's text
+    // opens the editor, empty), on captions and views of several widths,
+    // around the width at which the editor wraps: after every key the window
+    // comes to rest, and the caption stored is the one typed. The input
+    // method's events go where the application sends them: to the focus.
     void deadKeysLeaveTheWindowAtRest_data()
     {
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("ontoTopic");
         const QString nearWrap = kSentence.left(27);
         for (const int width : { 260, 420, 900 }) {
-            QTest::addRow("%d px, short caption", width) << width << QStringLiteral("Plan");
-            QTest::addRow("%d px, caption at the wrap count", width) << width << nearWrap;
-            QTest::addRow("%d px, wrapped caption", width) << width << kSentence;
+            QTest::addRow("%d px, short caption", width) << width << QStringLiteral("Plan") << false;
+            QTest::addRow("%d px, caption at the wrap count", width) << width << nearWrap << false;
+            QTest::addRow("%d px, wrapped caption", width) << width << kSentence << false;
+            QTest::addRow("%d px, typed onto a wrapped caption", width) << width << kSentence << true;
         }
     }
     void deadKeysLeaveTheWindowAtRest()
     {
         QFETCH(int, viewWidth);
         QFETCH(QString, caption);
+        QFETCH(bool, ontoTopic);
         auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(viewWidth, 400));
         TmmTopic* r1 = ViewTest::T(*host, "R1");
         {
@@ -371,10 +376,11 @@ private Q_SLOTS:
         ViewTest::Select(*host, r1);
         host->View->EnsureLastSelectedTopicVisible(false);
         host->Canvas()->setFocus();
-        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
-        TmtCaptionEditor* ed = host->View->CaptionEditor();
-        QVERIFY(host->View->GetIsEditingText());
-        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        if (!ontoTopic) {
+            host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+            QVERIFY(host->View->GetIsEditingText());
+            QTest::keyClick(host->View->CaptionEditor(), Qt::Key_End, Qt::ControlModifier);
+        }
         QVERIFY(Settles(host->Window));
         const struct {
             QString Preedit;
@@ -387,13 +393,16 @@ private Q_SLOTS:
             { QString(), u"o"_qs },
         };
         for (const auto& step : steps) {
-            SendInputMethod(ed, step.Preedit, step.Commit);
+            SendInputMethod(QApplication::focusWidget(), step.Preedit, step.Commit);
             QVERIFY2(Settles(host->Window), qPrintable(step.Preedit + u'|' + step.Commit));
         }
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        QCOMPARE(QApplication::focusWidget(), ed);
         QTest::keyClick(ed, Qt::Key_Return);
         QVERIFY(Settles(host->Window));
         QVERIFY(!host->View->GetIsEditingText());
-        QCOMPARE(ViewTest::Caption(r1), caption + u"`\u00E1wo"_qs);
+        QCOMPARE(ViewTest::Caption(r1), (ontoTopic ? QString() : caption) + u"`\u00E1wo"_qs);
     }
 
     // What comes into the editor stops at 100,000 characters: a key or a line
