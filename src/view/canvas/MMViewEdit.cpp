@@ -313,11 +313,20 @@ void TfrmMMView::OpenCaptionEditor(
         const int h = ConvertFloatY(tr.Bottom) - ConvertFloatY(tr.Top);
         ed->SetClientLimit(FScrollBox->viewport()->size());
         ed->PlaceOver(QRect(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2));
-        // A caption of a width of its own wraps where the canvas wraps it.
+        // A caption of a width of its own wraps where the canvas wraps it. A
+        // caption of one paragraph that will take a width when stored wraps
+        // where it will wrap then, before the text goes in: a long paragraph
+        // is laid out once, not once as it stands and again wrapped. (Of a
+        // caption of lines the editor measures those in view when it sizes
+        // itself.)
+        const QString text = aWithCaption ? caption.join(QLatin1Char('\n')) : aChar;
         if (shape->IsCustomTextWidth())
             ed->WrapAt(CanvasTextWrapWidth(tr.Left, tr.Right - tr.Left));
+        else if (caption.size() == 1)
+            if (const int wrapWidth = AutoWrapWidth(topic, text); wrapWidth > 0)
+                ed->WrapAt(wrapWidth);
 
-        ed->Start(aWithCaption ? caption.join(QLatin1Char('\n')) : aChar);
+        ed->Start(text);
         ed->moveCursor(QTextCursor::End);
         ed->show();
         ed->raise();
@@ -349,6 +358,20 @@ int TfrmMMView::CanvasTextWrapWidth(float aTextLeft, float aInches) const
     return r.Right - r.Left + TMMPainter::TopicTextRightRoom(FZoomRate);
 }
 
+int TfrmMMView::AutoWrapWidth(TmmTopic* aTopic, const QString& aText) const
+{
+    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
+    if (!aTopic || aTopic->IsCustomTextWidth() || wrapAt <= 0)
+        return -1;
+    // As it will be stored.
+    const QString text = GetAppSetting().UpperCaseFirstLetter ? TmtHelperText::SentenceCase(aText) : aText;
+    if (!TmtHelperText::ShouldTextBeWrapped(text, wrapAt))
+        return 0;
+    const int px = mtHelper->GetWrappedTextWidth(text, aTopic->GetFont()->ToQFont(), wrapAt);
+    const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
+    return CanvasTextWrapWidth(aTopic->GetTextRectF().Left, inches);
+}
+
 void TfrmMMView::CaptionEditorResizeRequest()
 {
     TmtCaptionEditor* ed = FCaptionEditor;
@@ -361,15 +384,8 @@ void TfrmMMView::CaptionEditorResizeRequest()
     // width, without ending the edit, and its width follows the wrapped
     // width while the text changes.
     auto* topic = dynamic_cast<TmmTopic*>(FEditingShape);
-    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
-    if (topic && !topic->IsCustomTextWidth() && wrapAt > 0) {
-        QString text = request.Lines.join(QLatin1Char('\n'));
-        if (GetAppSetting().UpperCaseFirstLetter)
-            text = TmtHelperText::SentenceCase(text); // as it will be stored
-        if (TmtHelperText::ShouldTextBeWrapped(text, wrapAt)) {
-            const int px = mtHelper->GetWrappedTextWidth(text, topic->GetFont()->ToQFont(), wrapAt);
-            const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
-            const int wrapWidth = CanvasTextWrapWidth(topic->GetTextRectF().Left, inches);
+    if (const int wrapWidth = AutoWrapWidth(topic, request.Lines.join(QLatin1Char('\n'))); wrapWidth >= 0) {
+        if (wrapWidth > 0) {
             const int wrappedWidth = wrapWidth - TMMPainter::TopicTextRightRoom(FZoomRate);
             if (ed->Wraps() || request.Size.width() - ed->MarginsWidth() >= wrappedWidth) {
                 ed->WrapAt(wrapWidth);

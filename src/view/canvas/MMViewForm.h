@@ -290,6 +290,11 @@ private:
     // The caption editor's text changed (or it opened): sizes it, and turns
     // its word wrap on where the canvas will wrap the caption.
     void CaptionEditorResizeRequest();
+    // For aTopic without a width of its own, the width (pixels at the view's
+    // zoom) at which the canvas will wrap aText once it is stored as its
+    // caption, 0 when it will not wrap it; -1 for a topic of a width of its
+    // own (or when captions are not wrapped automatically).
+    int AutoWrapWidth(TmmTopic* aTopic, const QString& aText) const;
     // The width (pixels at the view's zoom) at which the canvas wraps a
     // caption aInches wide whose text starts at aTextLeft (inches).
     int CanvasTextWrapWidth(float aTextLeft, float aInches) const;
