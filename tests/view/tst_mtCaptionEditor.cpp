@@ -10,6 +10,7 @@
 #include "model/settings/AppSettingU.h"
 #include "painter/mmPainterU.h"
 #include "view/canvas/mtCaptionEditor.h"
+#include "view/canvas/mtMapCanvas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -102,7 +103,8 @@ int TallestBlankBand(const QImage& aImage, const QRect& aRect)
 }
 
 // Counts the queued calls and layout requests that reach the widgets of one
-// window: a window at rest receives none of them.
+// window: a window at rest receives none of them. Past a thousand they post
+// one another again without end: they are dropped, so that the test ends.
 class TPostedEventCounter : public QObject {
 public:
     explicit TPostedEventCounter(QWidget* aWindow)
@@ -112,12 +114,14 @@ public:
     }
     ~TPostedEventCounter() override { qApp->removeEventFilter(this); }
     int Count = 0;
+    bool Runaway = false;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override
     {
         const QEvent::Type t = aEvent->type();
         if (t == QEvent::MetaCall || t == QEvent::LayoutRequest)
             if (auto* w = qobject_cast<QWidget*>(aWatched); w && (w == FWindow || FWindow->isAncestorOf(w)))
-                ++Count;
+                if (++Count > 1000)
+                    return Runaway = true;
         return false;
     }
 
@@ -136,7 +140,7 @@ bool Settles(QWidget* aWindow)
     counter.Count = 0;
     for (int i = 0; i < 100; ++i)
         QCoreApplication::processEvents();
-    return counter.Count <= 2;
+    return !counter.Runaway && counter.Count <= 2;
 }
 
 // What an input method sends for a dead key: the accent shown under the
@@ -403,6 +407,38 @@ private Q_SLOTS:
         QVERIFY(Settles(host->Window));
         QVERIFY(!host->View->GetIsEditingText());
         QCOMPARE(ViewTest::Caption(r1), (ontoTopic ? QString() : caption) + u"`\u00E1wo"_qs);
+    }
+
+    // A page a scroll bar's width narrower than the view and less than a
+    // scroll bar's height lower (or the other way round), as a caption typed
+    // may leave it: the scroll bars settle, and the window comes to rest.
+    void pageAtTheScrollBarsEdgeLeavesTheWindowAtRest()
+    {
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmtMapCanvas* canvas = host->Canvas();
+        const QSize page = host->View->PageSizePx();
+        const int barW = canvas->verticalScrollBar()->sizeHint().width();
+        const int barH = canvas->horizontalScrollBar()->sizeHint().height();
+        const QSize chrome = host->Window->size() - canvas->size();
+        QVERIFY(Settles(host->Window));
+        const QList<QSize> beyondPage = {
+            { barW, 1 },
+            { barW, barH / 2 },
+            { barW, barH - 1 },
+            { 1, barH },
+            { barW / 2, barH },
+            { barW - 1, barH },
+        };
+        for (const QSize& beyond : beyondPage) {
+            host->Window->resize(page + beyond + chrome);
+            QCOMPARE(canvas->size(), page + beyond);
+            QVERIFY2(Settles(host->Window),
+                qPrintable(QStringLiteral("view %1 x %2 over a page of %3 x %4")
+                               .arg(canvas->width())
+                               .arg(canvas->height())
+                               .arg(page.width())
+                               .arg(page.height())));
+        }
     }
 
     // What comes into the editor stops at 100,000 characters: a key or a line
