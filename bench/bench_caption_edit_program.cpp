@@ -1,9 +1,10 @@
 // The caption editor of the map canvas on the longest captions it takes, in
 // the running program: the real shell on the offscreen platform with a small
 // generated map, one of whose main topics holds a caption of 99,999
-// characters (a letter short of the most the editor takes: lines of words, the same two lines
-// over and over, or each line numbered so that no two are alike, or one
-// paragraph). Each iteration selects that topic, presses F2
+// characters (a letter short of the most the editor takes: lines of words,
+// the same two lines over and over, or each line numbered so that no two are
+// alike), or one paragraph of 39,999 (a letter short of the longest line it
+// takes). Each iteration selects that topic, presses F2
 // and runs the event loop until it is quiet ("open ms"), types a letter at
 // the end and presses Enter, until quiet again ("commit ms": the edit stored
 // as a command, the topic measured anew and the map repainted). Outside the
@@ -21,7 +22,7 @@
 // so, and only F2 is measured.
 //
 // BM_CaptionEditorIdle opens the editor on a caption of one paragraph of
-// 99,999 characters (or of lines) with the caret at its end and lets the
+// 39,999 characters (or of lines of 99,999) with the caret at its end and lets the
 // event loop run for two seconds: "idle cpu ms/s" is the processor time the
 // window's thread used per second meanwhile (the caret blinks). Target: about
 // nothing, as with no editor open.
@@ -238,7 +239,7 @@ void BM_CaptionEditorIdle(benchmark::State& state)
 
 BENCHMARK(BM_CaptionEditorIdle)
     ->ArgNames({ "chars", "paragraph" })
-    ->Args({ 99999, 1 })
+    ->Args({ 39999, 1 })
     ->Args({ 99999, 0 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -255,7 +256,7 @@ BENCHMARK(BM_CaptionEditOpenCommit)
 BENCHMARK(BM_CaptionEditWindowWait)
     ->ArgNames({ "chars", "distinct", "paragraph" })
     ->Args({ 99999, 1, 0 })
-    ->Args({ 99999, 0, 1 })
+    ->Args({ 39999, 0, 1 })
     ->Args({ 1200000, 1, 0 })
     ->Args({ 5000000, 1, 0 })
     ->UseManualTime()

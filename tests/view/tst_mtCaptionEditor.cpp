@@ -463,8 +463,8 @@ private Q_SLOTS:
         TmtCaptionEditor* ed = host->View->CaptionEditor();
         QVERIFY(host->View->GetIsEditingText());
         QCOMPARE(QApplication::focusWidget(), ed);
-        const QString notice = u"A caption edited on the map holds at most 100000 characters: what would go "
-                               "beyond was not taken."_qs;
+        const QString notice = u"A caption edited on the map holds at most 100000 characters, and 40000 in a "
+                               "line: what would go beyond was not taken."_qs;
         QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(ed, QStringLiteral("abc"));
         QCOMPARE(ed->CaptionText(), caption + u"ab"_qs);
@@ -487,6 +487,48 @@ private Q_SLOTS:
         QCOMPARE(ed->CaptionText(), kept);
         QCOMPARE(ui.Toasts.size(), 2);
         QCOMPARE(ui.Toasts.last().Msg, notice);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), kept);
+    }
+
+    // A line stops at 40,000 characters: a key beyond is not taken; a line
+    // break still is; of a paste, what fits its line is taken, with the
+    // notice.
+    void lineStopsAtTheLineLimit()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        const QString longLine(39998, u'x');
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(u"Head\n"_qs + longLine + u"\nTail"_qs);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        ed->SetSelection(5 + 39998, 0); // the end of the long line
+        QTest::keyClicks(ed, QStringLiteral("abc"));
+        QCOMPARE(ui.Toasts.size(), 1);
+        QCOMPARE(ui.Toasts.first().Msg,
+            u"A caption edited on the map holds at most 100000 characters, and 40000 in a line: what would "
+            "go beyond was not taken."_qs);
+        // Of a paste at the line's end, nothing fits.
+        QGuiApplication::clipboard()->setText(QStringLiteral("12\n345"));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ed->CaptionText(), u"Head\n"_qs + longLine + u"ab\nTail"_qs);
+        // A new line takes 40,000 characters of a pasted line of 50,000.
+        QTest::keyClick(ed, Qt::Key_Return, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QString(50000, u'y'));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ui.Toasts.size(), 3);
+        const QString kept = u"Head\n"_qs + longLine + u"ab\n"_qs + QString(40000, u'y') + u"\nTail"_qs;
+        QCOMPARE(ed->CaptionText(), kept);
         QTest::keyClick(ed, Qt::Key_Return);
         QVERIFY(!host->View->GetIsEditingText());
         QCOMPARE(ViewTest::Caption(r1), kept);

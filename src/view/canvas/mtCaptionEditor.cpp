@@ -45,18 +45,56 @@ void TmtCaptionEditor::Start(const QString& aText)
     setPlainText(aText);
 }
 
-qsizetype TmtCaptionEditor::Room() const { return MmRoomAt(textCursor(), MaxTextLength); }
+std::optional<QString> TmtCaptionEditor::CutToFit(const QString& aText) const
+{
+    const QTextCursor c = textCursor();
+    const std::optional<QString> withinTotal = MmCutToFit(aText, MmRoomAt(c, MaxTextLength));
+    QString s = withinTotal.value_or(MmTextThatFits(aText, aText.size()));
+    // The line the text goes into: what stays of it before and after the
+    // selection; a line longer than the limit already may stay so long.
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->findBlock(c.selectionStart());
+    const QTextBlock last = doc->findBlock(c.selectionEnd());
+    const qsizetype before = c.selectionStart() - first.position();
+    const qsizetype after = last.position() + last.length() - 1 - c.selectionEnd();
+    const qsizetype most
+        = std::max({ MaxLineLength, qsizetype(first.length() - 1), qsizetype(last.length() - 1) });
+    qsizetype line = before;
+    qsizetype taken = 0;
+    for (; taken < s.size(); ++taken) {
+        if (s.at(taken) == u'\n')
+            line = 0;
+        else if (line++ == most)
+            break;
+    }
+    if (taken < s.size())
+        line = most;
+    s.truncate(taken);
+    // The text's last line goes on with what follows the selection.
+    if (line + after > most) {
+        const qsizetype lastLine = s.size() - (s.lastIndexOf(u'\n') + 1);
+        s.chop(std::min(line + after - most, lastLine));
+        if (s.lastIndexOf(u'\n') < 0 && before + s.size() + after > most)
+            s.clear();
+    }
+    if (!s.isEmpty() && s.back().isHighSurrogate())
+        s.chop(1);
+    if (!withinTotal && s.size() == MmTextThatFits(aText, aText.size()).size())
+        return std::nullopt;
+    return s;
+}
 
 void TmtCaptionEditor::TellLimit()
 {
     FToldLimit = true;
     UiService().ShowNotification(
-        GetLangStr(QStringLiteral("s_MMView_CaptionTooLong")).arg(MaxTextLength), ntWarning, 6000);
+        GetLangStr(QStringLiteral("s_MMView_CaptionTooLong")).arg(MaxTextLength).arg(MaxLineLength),
+        ntWarning, 6000);
 }
 
-bool TmtCaptionEditor::Takes(qsizetype aAdded)
+bool TmtCaptionEditor::Takes(const QString& aText)
 {
-    if (aAdded <= Room())
+    if (!CutToFit(aText))
         return true;
     if (!FToldLimit)
         TellLimit();
@@ -65,7 +103,7 @@ bool TmtCaptionEditor::Takes(qsizetype aAdded)
 
 void TmtCaptionEditor::InsertFitting(const QString& aText)
 {
-    const std::optional<QString> fits = MmCutToFit(aText, Room());
+    const std::optional<QString> fits = CutToFit(aText);
     if (fits)
         TellLimit();
     const QString text = fits.value_or(aText);
@@ -76,7 +114,7 @@ void TmtCaptionEditor::InsertFitting(const QString& aText)
 void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 {
     // Of what the input method commits, what fits is taken.
-    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
+    const std::optional<QString> fits = CutToFit(aEvent->commitString());
     if (!fits) {
         QPlainTextEdit::inputMethodEvent(aEvent);
         return;
@@ -303,20 +341,20 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
     aEvent->accept();
     if (aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) {
         // A caption holds no tab characters.
-        if (Takes(1))
+        if (Takes(QStringLiteral(" ")))
             insertPlainText(QStringLiteral(" "));
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)) {
         // Shift+Enter and Ctrl+Enter break the line (Qt's editor would insert a
         // line separator for Shift+Enter; a caption keeps plain line breaks).
-        if (Takes(1))
+        if (Takes(QStringLiteral("\n")))
             insertPlainText(QStringLiteral("\n"));
         return;
     }
     // A paste's text is measured where it comes in (insertFromMimeData).
     const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
-    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()) && !Takes(typed.size()))
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()) && !Takes(typed))
         return;
     QPlainTextEdit::keyPressEvent(aEvent);
     // A key the editor does not use (Down on its last line) goes no further:

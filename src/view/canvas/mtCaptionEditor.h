@@ -15,17 +15,20 @@
 // the view, never from the whole text.
 //
 // What comes in stops at MaxTextLength characters, the most a caption edited
-// on the map holds (within it, opening, a key and storing the edit each take
-// the window well under a tenth of a second): a key or a line break that
+// on the map holds, and at MaxLineLength characters in a line (a line is laid
+// out whole: within both, opening, a key and storing the edit each take the
+// window about a tenth of a second at most): a key or a line break that
 // would go beyond is refused; of a paste, a drop or an input method's text,
-// what fits is taken. The first refusal of an edit says so in a notice, and
-// so does every cut paste or drop. The view does not open the editor on a
-// longer caption (see TfrmMMView::EditSelectedTopicCaption).
+// what fits is taken (a line longer than the limit already may stay as long;
+// lines joined by deleting the break between them are not held back). The first refusal of an edit says so in
+// a notice, and so does every cut paste or drop. The view does not open the editor on a longer caption (see
+// TfrmMMView::EditSelectedTopicCaption).
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"
 
 #include <QStringList>
+#include <optional>
 
 class TfrmMMView;
 
@@ -33,6 +36,7 @@ class TmtCaptionEditor : public TmtPlainTextEdit, public ImtEditControl {
     Q_OBJECT
 public:
     static constexpr qsizetype MaxTextLength = 100000;
+    static constexpr qsizetype MaxLineLength = 40000;
 
     TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent);
     // Clears the editor for a new edit: aText goes in whole.
@@ -97,11 +101,12 @@ protected:
     void focusOutEvent(QFocusEvent* aEvent) override;
 
 private:
-    // How many characters may take the place of the selection.
-    qsizetype Room() const;
-    // Whether aAdded characters may take the place of the selection; the
-    // first refusal of an edit is told.
-    bool Takes(qsizetype aAdded);
+    // Of aText put in place of the selection, the beginning that fits (see
+    // above); none when all of it fits.
+    std::optional<QString> CutToFit(const QString& aText) const;
+    // Whether aText may take the place of the selection; the first refusal
+    // of an edit is told.
+    bool Takes(const QString& aText);
     void TellLimit();
     // Puts what fits of aText in place of the selection, telling a cut.
     void InsertFitting(const QString& aText);
