@@ -27,22 +27,21 @@ MAP="$T/pages.vbrk"
 "$CHECK" --make-caption "$MAP" "$LINES" || fail "cannot write $MAP"
 
 # Starts the program on $MAP, waits for its window and clicks Alpha, which
-# shows in the colour $1 (lightened when the map was saved with it selected).
+# shows in its plain cyan, selected or not.
 open_and_select_alpha() {
     e2e_open_map "$MAP"
-    wait_colour "$1" 30 || fail "Alpha does not show on the screen"
-    e2e_click_colour "$1" "$WORK/e2e_caption_long_locate.png"
+    wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
+    e2e_click_colour 00ffff "$WORK/e2e_caption_long_locate.png"
 }
 
-# Fails unless the caption's text is drawn in Alpha's part of the screen
-# (its cyan lightened by the selection, or the colour $2).
+# Fails unless the caption's text is drawn in Alpha's part of the screen.
 caption_drawn() {
     local ink
-    ink=$("$CHECK" --ink "${2:-80ffff}") || fail "$1: no text drawn on Alpha"
+    ink=$("$CHECK" --ink 00ffff) || fail "$1: no text drawn on Alpha"
     [ "$ink" -gt 500 ] || fail "$1: only $ink dark pixels on Alpha, not a page of text"
 }
 
-open_and_select_alpha 00ffff
+open_and_select_alpha
 key F2
 key ctrl+End
 type_text " end" 60
@@ -52,13 +51,13 @@ e2e_sync "" 120 || fail "the program did not store the edit"
 caption_drawn "after the edit"
 key Down
 "$CHECK" --shot "$WORK/e2e_caption_long_end.png"
-caption_drawn "with its end in view" 00ffff
+caption_drawn "with its end in view"
 for _ in 1 2 3; do
     xdotool click 4
 done
 e2e_sync "" 60 || fail "the program did not handle the mouse wheel"
 "$CHECK" --shot "$WORK/e2e_caption_long_scrolled.png"
-caption_drawn "scrolled up from its end" 00ffff
+caption_drawn "scrolled up from its end"
 # Alpha selected again, as it is saved.
 key Up
 save_and_wait "$MAP"
@@ -75,7 +74,7 @@ wait "$PID"
 rc=$?
 [ $rc -eq 0 ] || fail "the program ended with $rc"
 
-open_and_select_alpha 80ffff
+open_and_select_alpha
 "$CHECK" --shot "$WORK/e2e_caption_long_reopened.png"
 caption_drawn "after opening the map again"
 exit_by_file_menu
