@@ -1,23 +1,28 @@
-// The caption editor of the map canvas on a caption of pages, in the running
-// program: the real shell on the offscreen platform with a small generated
-// map, one of whose main topics holds a caption of 1,000,000 or 5,000,000
-// characters (lines of words, the same two lines over and over, or each line
-// numbered so that no two are alike). Each iteration selects that topic, presses F2
+// The caption editor of the map canvas on the longest captions it takes, in
+// the running program: the real shell on the offscreen platform with a small
+// generated map, one of whose main topics holds a caption of 99,999
+// characters (a letter short of the most the editor takes: lines of words,
+// the same two lines over and over, or each line numbered so that no two are
+// alike), or one paragraph of 39,999 (a letter short of the longest line it
+// takes). Each iteration selects that topic, presses F2
 // and runs the event loop until it is quiet ("open ms"), types a letter at
 // the end and presses Enter, until quiet again ("commit ms": the edit stored
 // as a command, the topic measured anew and the map repainted). Outside the
 // timed part the edit is undone. "first commit ms" is the first iteration's
 // commit: with distinct lines, every line is laid out for the first time.
-// Target: open and commit under 300 ms at 5,000,000.
+// Target: open and commit under 100 ms.
 //
-// BM_CaptionEditWindowWait: the same caption, with each step timed by how
+// BM_CaptionEditWindowWait: the same captions, with each step timed by how
 // long the window waits for its event loop (BenchWaitMeter.h): F2, a letter
 // typed at the end, Return. "<step> wait ms" is the longest wait of the
 // clock, "<step> cpu ms" of the window thread's own CPU time (which other
 // programs on a busy machine do not lengthen). Target: under 100 ms each.
+// A caption longer than the editor takes (1,200,000 and 5,000,000
+// characters, as a file of another program may hold) is not opened: F2 says
+// so, and only F2 is measured.
 //
 // BM_CaptionEditorIdle opens the editor on a caption of one paragraph of
-// 150,000 characters (or of lines) with the caret at its end and lets the
+// 39,999 characters (or of lines of 99,999) with the caret at its end and lets the
 // event loop run for two seconds: "idle cpu ms/s" is the processor time the
 // window's thread used per second meanwhile (the caret blinks). Target: about
 // nothing, as with no editor open.
@@ -26,6 +31,9 @@
 
 #include "BenchWaitMeter.h"
 #include "ProgramBenchHost.h"
+
+#include "kz/mtUiServices.h"
+#include "view/canvas/mtCaptionEditor.h"
 
 #include <memory>
 #include <string>
@@ -143,37 +151,47 @@ template <class TStep> std::pair<double, double> WindowWait(TStep&& aStep)
 
 void BM_CaptionEditWindowWait(benchmark::State& state)
 {
-    TCaptionHost& h = CaptionHost(int(state.range(0)), state.range(1) != 0);
+    TCaptionHost& h = CaptionHost(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     if (!h.Target || !h.Host.Canvas()) {
         state.SkipWithError("the map did not open");
         return;
     }
+    const bool opens = h.Chars <= TmtCaptionEditor::MaxTextLength;
     const char* const names[] = { "F2", "key", "Return" };
     double wait[3] = {};
     double cpu[3] = {};
     int runs = 0;
     for (auto _ : state) {
         h.Host.SelectOnly(h.Target);
-        QWidget* editor = nullptr;
+        // The notice of a caption the editor does not take, told to no one.
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
         const auto f2 = WindowWait([&] { QTest::keyClick(h.Host.Canvas(), Qt::Key_F2); });
-        editor = QApplication::focusWidget();
-        if (!editor || editor == h.Host.Canvas()) {
-            state.SkipWithError("no caption editor opened");
+        QWidget* editor = QApplication::focusWidget();
+        const bool opened = editor && editor != h.Host.Canvas();
+        if (opened != opens) {
+            state.SkipWithError(opens ? "no caption editor opened" : "the editor took a caption too long");
             return;
         }
+        wait[0] = std::max(wait[0], f2.first);
+        cpu[0] = std::max(cpu[0], f2.second);
+        state.SetIterationTime(f2.first / 1000.0);
+        ++runs;
+        if (!opens)
+            continue;
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         DrainEvents();
         const auto key = WindowWait([&] { QTest::keyClick(editor, Qt::Key_X); });
         const auto ret = WindowWait([&] { QTest::keyClick(editor, Qt::Key_Return); });
         const std::pair<double, double> steps[] = { f2, key, ret };
         double longest = 0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 1; i < 3; ++i) {
             wait[i] = std::max(wait[i], steps[i].first);
             cpu[i] = std::max(cpu[i], steps[i].second);
-            longest = std::max(longest, steps[i].first);
         }
+        for (const auto& step : steps)
+            longest = std::max(longest, step.first);
         state.SetIterationTime(longest / 1000.0);
-        ++runs;
         if (h.Target->GetText().join(u'\n').size() != h.Chars + 1) {
             state.SkipWithError("the typed letter was not stored");
             return;
@@ -181,7 +199,7 @@ void BM_CaptionEditWindowWait(benchmark::State& state)
         TmtApp::Instance().Undo();
         DrainEvents();
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (opens ? 3 : 1); ++i) {
         state.counters[std::string(names[i]) + " wait ms"] = wait[i];
         state.counters[std::string(names[i]) + " cpu ms"] = cpu[i];
     }
@@ -221,25 +239,26 @@ void BM_CaptionEditorIdle(benchmark::State& state)
 
 BENCHMARK(BM_CaptionEditorIdle)
     ->ArgNames({ "chars", "paragraph" })
-    ->Args({ 150000, 1 })
-    ->Args({ 150000, 0 })
+    ->Args({ 39999, 1 })
+    ->Args({ 99999, 0 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
 BENCHMARK(BM_CaptionEditOpenCommit)
     ->ArgNames({ "chars", "distinct" })
-    ->Args({ 1000000, 0 })
-    ->Args({ 5000000, 0 })
-    ->Args({ 5000000, 1 })
+    ->Args({ 99999, 0 })
+    ->Args({ 99999, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
 BENCHMARK(BM_CaptionEditWindowWait)
-    ->ArgNames({ "chars", "distinct" })
-    ->Args({ 1200000, 1 })
-    ->Args({ 5000000, 1 })
+    ->ArgNames({ "chars", "distinct", "paragraph" })
+    ->Args({ 99999, 1, 0 })
+    ->Args({ 39999, 0, 1 })
+    ->Args({ 1200000, 1, 0 })
+    ->Args({ 5000000, 1, 0 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -12,7 +12,9 @@
 //     "Beta", and a magenta relationship line from Alpha to Beta.
 //   brc_e2e_check --make-caption map.vbrk lines
 //     writes the same map, Alpha's caption "Alpha" followed by that many
-//     lines "Line N: the quick brown fox jumps over the lazy dog" (N from 1).
+//     lines "Line N: the quick brown fox jumps over the lazy dog" (N from 1),
+//     with plain fills (Alpha shows in its cyan wherever it is scrolled,
+//     selected or not).
 //   brc_e2e_check --make-filled map.vbrk
 //     writes "Root" with "Alpha" (filled cyan) and "Beta" (filled magenta),
 //     plain fills (no gradient) and no relationship line.
@@ -158,6 +160,7 @@ int Make(const QString& aFile, int aCaptionLines = 0)
             for (int n = 1; n <= aCaptionLines; ++n)
                 caption += QStringLiteral("\nLine %1: the quick brown fox jumps over the lazy dog").arg(n);
             alpha->SetShapeText(caption);
+            map.SetGraidentType(gtNone);
         }
     }
     // The line joins the topics where the layout put them.

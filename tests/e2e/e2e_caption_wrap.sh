@@ -28,8 +28,8 @@ wait_colour 00ffff 30 || fail "Alpha does not show on the screen"
 
 # Clicks the topic shown in the colour $1, then moves the mouse out of the
 # way of the text.
-click_colour() {
-    e2e_click_colour "$1" "$WORK/e2e_caption_wrap_locate.png"
+click_topic() {
+    click_colour "$1"
     xdotool mousemove --sync 5 5
     e2e_sync "" 60 || fail "the program did not handle the mouse move"
 }
@@ -65,7 +65,7 @@ same_lines() {
     done
 }
 
-click_colour 00ffff
+click_topic 00ffff
 key F2
 key ctrl+a
 type_text "$SENTENCE" 20
@@ -78,7 +78,7 @@ rows_of 00ffff "$T/canvas.rows"
 same_lines "$T/editor.rows" "$T/canvas.rows" "Alpha"
 
 # A new caption typed onto the selected Beta.
-click_colour ff00ff
+click_topic ff00ff
 type_text "$SENTENCE" 20
 "$CHECK" --shot "$WORK/e2e_caption_wrap_typed.png"
 rows_of ff00ff "$T/typed.rows"

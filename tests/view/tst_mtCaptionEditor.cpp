@@ -6,9 +6,11 @@
 
 #include "ViewTestHost.h"
 
+#include "kz/mtUiServices.h"
 #include "model/settings/AppSettingU.h"
 #include "painter/mmPainterU.h"
 #include "view/canvas/mtCaptionEditor.h"
+#include "view/canvas/mtMapCanvas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -101,7 +103,8 @@ int TallestBlankBand(const QImage& aImage, const QRect& aRect)
 }
 
 // Counts the queued calls and layout requests that reach the widgets of one
-// window: a window at rest receives none of them.
+// window: a window at rest receives none of them. Past a thousand they post
+// one another again without end: they are dropped, so that the test ends.
 class TPostedEventCounter : public QObject {
 public:
     explicit TPostedEventCounter(QWidget* aWindow)
@@ -111,12 +114,14 @@ public:
     }
     ~TPostedEventCounter() override { qApp->removeEventFilter(this); }
     int Count = 0;
+    bool Runaway = false;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override
     {
         const QEvent::Type t = aEvent->type();
         if (t == QEvent::MetaCall || t == QEvent::LayoutRequest)
             if (auto* w = qobject_cast<QWidget*>(aWatched); w && (w == FWindow || FWindow->isAncestorOf(w)))
-                ++Count;
+                if (++Count > 1000)
+                    return Runaway = true;
         return false;
     }
 
@@ -135,7 +140,7 @@ bool Settles(QWidget* aWindow)
     counter.Count = 0;
     for (int i = 0; i < 100; ++i)
         QCoreApplication::processEvents();
-    return counter.Count <= 2;
+    return !counter.Runaway && counter.Count <= 2;
 }
 
 // What an input method sends for a dead key: the accent shown under the
@@ -343,24 +348,29 @@ private Q_SLOTS:
     }
 
     // Dead keys typed into the editor (F2, grave, dead acute, a, w, o,
-    // Return), on captions and views of several widths, around the width at
-    // which the editor wraps: after every key the window comes to rest, and
-    // the caption stored is the one typed.
+    // Return), or onto the selected topic without F2 (its input method's text
+    // opens the editor, empty), on captions and views of several widths,
+    // around the width at which the editor wraps: after every key the window
+    // comes to rest, and the caption stored is the one typed. The input
+    // method's events go where the application sends them: to the focus.
     void deadKeysLeaveTheWindowAtRest_data()
     {
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("ontoTopic");
         const QString nearWrap = kSentence.left(27);
         for (const int width : { 260, 420, 900 }) {
-            QTest::addRow("%d px, short caption", width) << width << QStringLiteral("Plan");
-            QTest::addRow("%d px, caption at the wrap count", width) << width << nearWrap;
-            QTest::addRow("%d px, wrapped caption", width) << width << kSentence;
+            QTest::addRow("%d px, short caption", width) << width << QStringLiteral("Plan") << false;
+            QTest::addRow("%d px, caption at the wrap count", width) << width << nearWrap << false;
+            QTest::addRow("%d px, wrapped caption", width) << width << kSentence << false;
+            QTest::addRow("%d px, typed onto a wrapped caption", width) << width << kSentence << true;
         }
     }
     void deadKeysLeaveTheWindowAtRest()
     {
         QFETCH(int, viewWidth);
         QFETCH(QString, caption);
+        QFETCH(bool, ontoTopic);
         auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(viewWidth, 400));
         TmmTopic* r1 = ViewTest::T(*host, "R1");
         {
@@ -370,10 +380,11 @@ private Q_SLOTS:
         ViewTest::Select(*host, r1);
         host->View->EnsureLastSelectedTopicVisible(false);
         host->Canvas()->setFocus();
-        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
-        TmtCaptionEditor* ed = host->View->CaptionEditor();
-        QVERIFY(host->View->GetIsEditingText());
-        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        if (!ontoTopic) {
+            host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+            QVERIFY(host->View->GetIsEditingText());
+            QTest::keyClick(host->View->CaptionEditor(), Qt::Key_End, Qt::ControlModifier);
+        }
         QVERIFY(Settles(host->Window));
         const struct {
             QString Preedit;
@@ -386,13 +397,178 @@ private Q_SLOTS:
             { QString(), u"o"_qs },
         };
         for (const auto& step : steps) {
-            SendInputMethod(ed, step.Preedit, step.Commit);
+            SendInputMethod(QApplication::focusWidget(), step.Preedit, step.Commit);
             QVERIFY2(Settles(host->Window), qPrintable(step.Preedit + u'|' + step.Commit));
         }
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        QCOMPARE(QApplication::focusWidget(), ed);
         QTest::keyClick(ed, Qt::Key_Return);
         QVERIFY(Settles(host->Window));
         QVERIFY(!host->View->GetIsEditingText());
-        QCOMPARE(ViewTest::Caption(r1), caption + u"`\u00E1wo"_qs);
+        QCOMPARE(ViewTest::Caption(r1), (ontoTopic ? QString() : caption) + u"`\u00E1wo"_qs);
+    }
+
+    // A page a scroll bar's width narrower than the view and less than a
+    // scroll bar's height lower (or the other way round), as a caption typed
+    // may leave it: the scroll bars settle, and the window comes to rest.
+    void pageAtTheScrollBarsEdgeLeavesTheWindowAtRest()
+    {
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmtMapCanvas* canvas = host->Canvas();
+        const QSize page = host->View->PageSizePx();
+        const int barW = canvas->verticalScrollBar()->sizeHint().width();
+        const int barH = canvas->horizontalScrollBar()->sizeHint().height();
+        const QSize chrome = host->Window->size() - canvas->size();
+        QVERIFY(Settles(host->Window));
+        const QList<QSize> beyondPage = {
+            { barW, 1 },
+            { barW, barH / 2 },
+            { barW, barH - 1 },
+            { 1, barH },
+            { barW / 2, barH },
+            { barW - 1, barH },
+        };
+        for (const QSize& beyond : beyondPage) {
+            host->Window->resize(page + beyond + chrome);
+            QCOMPARE(canvas->size(), page + beyond);
+            QVERIFY2(Settles(host->Window),
+                qPrintable(QStringLiteral("view %1 x %2 over a page of %3 x %4")
+                               .arg(canvas->width())
+                               .arg(canvas->height())
+                               .arg(page.width())
+                               .arg(page.height())));
+        }
+    }
+
+    // What comes into the editor stops at 100,000 characters: a key or a line
+    // break that would go beyond is not taken, and the first refusal of an
+    // edit says so; of an input method's text or a paste, what fits is
+    // taken, and a cut paste says the rest was not; what fits is stored whole.
+    void textComingInStopsAtTheLimit()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        // 5,000 lines of 19 characters, the last one short of its "s": 99,998.
+        const QString caption = QStringList(5000, u"Nineteen characters"_qs).join(u'\n').chopped(1);
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(caption);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        QCOMPARE(QApplication::focusWidget(), ed);
+        const QString notice = u"A caption edited on the map holds at most 100000 characters, and 40000 in a "
+                               "line: what would go beyond was not taken."_qs;
+        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(ed, QStringLiteral("abc"));
+        QCOMPARE(ed->CaptionText(), caption + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        QCOMPARE(ui.Toasts.first().Msg, notice);
+        QCOMPARE(int(ui.Toasts.first().Type), int(ntWarning));
+        // Neither a line break, a Tab nor an input method's letter fits; the
+        // notice is not repeated.
+        QTest::keyClick(ed, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(ed, Qt::Key_Tab);
+        SendInputMethod(ed, QString(), u"\u00E9"_qs);
+        QCOMPARE(ed->CaptionText(), caption + u"ab"_qs);
+        QCOMPARE(ui.Toasts.size(), 1);
+        // Over "rab", of "pasted" three characters fit.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(ed, Qt::Key_Left, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        const QString kept = caption.chopped(1) + u"pas"_qs;
+        QCOMPARE(ed->CaptionText(), kept);
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ui.Toasts.last().Msg, notice);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), kept);
+    }
+
+    // A line stops at 40,000 characters: a key beyond is not taken; a line
+    // break still is; of a paste, what fits its line is taken, with the
+    // notice.
+    void lineStopsAtTheLineLimit()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        const QString longLine(39998, u'x');
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(u"Head\n"_qs + longLine + u"\nTail"_qs);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        TmtCaptionEditor* ed = host->View->CaptionEditor();
+        QVERIFY(host->View->GetIsEditingText());
+        ed->SetSelection(5 + 39998, 0); // the end of the long line
+        QTest::keyClicks(ed, QStringLiteral("abc"));
+        QCOMPARE(ui.Toasts.size(), 1);
+        QCOMPARE(ui.Toasts.first().Msg,
+            u"A caption edited on the map holds at most 100000 characters, and 40000 in a line: what would "
+            "go beyond was not taken."_qs);
+        // Of a paste at the line's end, nothing fits.
+        QGuiApplication::clipboard()->setText(QStringLiteral("12\n345"));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ed->CaptionText(), u"Head\n"_qs + longLine + u"ab\nTail"_qs);
+        // A new line takes 40,000 characters of a pasted line of 50,000.
+        QTest::keyClick(ed, Qt::Key_Return, Qt::ShiftModifier);
+        QGuiApplication::clipboard()->setText(QString(50000, u'y'));
+        QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(ui.Toasts.size(), 3);
+        const QString kept = u"Head\n"_qs + longLine + u"ab\n"_qs + QString(40000, u'y') + u"\nTail"_qs;
+        QCOMPARE(ed->CaptionText(), kept);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ViewTest::Caption(r1), kept);
+    }
+
+    // A caption longer than the editor takes (a file of another program may
+    // hold one) is not opened by F2 or a double click: the notice says why,
+    // and the caption stays as it is, unchanged and without an undo step.
+    // A letter typed onto the topic still starts a new caption.
+    void longerCaptionIsKeptWhole()
+    {
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        auto host = THost::Create(ViewTest::BuildMap(3, 2, 0), QSize(900, 650));
+        TmmTopic* r1 = ViewTest::T(*host, "R1");
+        const QString caption = QStringList(5001, u"Nineteen characters"_qs).join(u'\n');
+        QCOMPARE(caption.size(), 100019);
+        {
+            TmtUpdateScope scope(host->Map.get());
+            r1->SetShapeText(caption);
+        }
+        ViewTest::Select(*host, r1);
+        host->Canvas()->setFocus();
+        const qsizetype undoBefore = ViewTest::UndoCount(*host);
+        host->View->EditSelectedTopicCaption(QString(), false, false); // F2
+        QVERIFY(!host->View->GetIsEditingText());
+        host->View->EditSelectedTopicCaption(QString(), false, true); // a double click
+        QVERIFY(!host->View->GetIsEditingText());
+        QCOMPARE(ui.Toasts.size(), 2);
+        QCOMPARE(ui.Toasts.first().Msg,
+            u"This caption holds 100019 characters, more than a caption edited on the map holds (100000): "
+            "it is kept unchanged and cannot be edited here."_qs);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(host->Canvas()));
+        QCOMPARE(ViewTest::Caption(r1), caption);
+        QCOMPARE(ViewTest::UndoCount(*host), undoBefore);
+        QTest::keyClicks(host->Canvas(), QStringLiteral("N"));
+        QVERIFY(host->View->GetIsEditingText());
+        QTest::keyClicks(host->View->CaptionEditor(), QStringLiteral("ew"));
+        QTest::keyClick(host->View->CaptionEditor(), Qt::Key_Return);
+        QCOMPARE(ViewTest::Caption(r1), QStringLiteral("New"));
     }
 
     // A caption within the wrap count stays on one line and grows the editor

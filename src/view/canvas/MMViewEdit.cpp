@@ -9,6 +9,7 @@
 #include "common/MyUtilsText.h"
 #include "controller/mtAppFormatU.h"
 #include "kz/KzClipboardReadU.h"
+#include "kz/mtUiServices.h"
 #include "kz/widgets/KzHintModuleU.h"
 #include "model/glyphs/mtShapeU.h"
 #include "model/map/TMindMap.h"
@@ -154,7 +155,8 @@ bool TfrmMMView::HandleKeyDown(QObject* Sender, uint16_t Key, TShiftState Shift)
         if (!c.isNull())
             text = c;
     } else if (Key == VkProcessKey) {
-        EditSelectedTopicCaption(QString(), false, false);
+        // Open empty: the input method delivers the text.
+        OpenCaptionEditor(QString(), false, false, false);
         return false;
     } else if (Key == 0) {
         text = keyText;
@@ -220,17 +222,21 @@ void TfrmMMView::CanvasInputMethod(QInputMethodEvent* aEvent)
         return;
     if (aEvent->commitString().isEmpty() && aEvent->preeditString().isEmpty())
         return;
-    EditSelectedTopicCaption(QString(), false, false);
-    if (GetIsEditingText()) {
-        FCaptionEditor->clear();
+    OpenCaptionEditor(QString(), false, false, false);
+    if (GetIsEditingText())
         QApplication::sendEvent(FCaptionEditor, aEvent);
-    }
 }
 
 // ------------------------------------------------------------------ caption editor
 
 void TfrmMMView::EditSelectedTopicCaption(
     const QString& aChar, bool aSimulateLeftClick, bool aSimulateDblClick)
+{
+    OpenCaptionEditor(aChar, aChar.isEmpty(), aSimulateLeftClick, aSimulateDblClick);
+}
+
+void TfrmMMView::OpenCaptionEditor(
+    const QString& aChar, bool aWithCaption, bool aSimulateLeftClick, bool aSimulateDblClick)
 {
     TMindMap* map = CurrMindMap();
     if (!map)
@@ -240,6 +246,21 @@ void TfrmMMView::EditSelectedTopicCaption(
     auto* shape = dynamic_cast<TmtShape*>(map->GetLastSelectedGlyph());
     if (!shape) {
         FEditingShape = nullptr;
+        return;
+    }
+    // A caption longer than the editor takes (from a file of another program
+    // or an older version) stays as it is: it is drawn and saved whole, and
+    // typing onto the topic still replaces it.
+    const QStringList caption = aWithCaption ? shape->GetText() : QStringList();
+    qsizetype captionLength = std::max<qsizetype>(0, caption.size() - 1);
+    for (const QString& line : caption)
+        captionLength += line.size();
+    if (captionLength > TmtCaptionEditor::MaxTextLength) {
+        FEditingShape = nullptr;
+        UiService().ShowNotification(GetLangStr(QStringLiteral("s_MMView_CaptionTooLongToEdit"))
+                                         .arg(captionLength)
+                                         .arg(TmtCaptionEditor::MaxTextLength),
+            ntWarning, 6000);
         return;
     }
     if (!FCaptionEditor)
@@ -292,11 +313,20 @@ void TfrmMMView::EditSelectedTopicCaption(
         const int h = ConvertFloatY(tr.Bottom) - ConvertFloatY(tr.Top);
         ed->SetClientLimit(FScrollBox->viewport()->size());
         ed->PlaceOver(QRect(topLeft.x() - 2, topLeft.y() - 1, w + 4, h + 2));
-        // A caption of a width of its own wraps where the canvas wraps it.
+        // A caption of a width of its own wraps where the canvas wraps it. A
+        // caption of one paragraph that will take a width when stored wraps
+        // where it will wrap then, before the text goes in: a long paragraph
+        // is laid out once, not once as it stands and again wrapped. (Of a
+        // caption of lines the editor measures those in view when it sizes
+        // itself.)
+        const QString text = aWithCaption ? caption.join(QLatin1Char('\n')) : aChar;
         if (shape->IsCustomTextWidth())
             ed->WrapAt(CanvasTextWrapWidth(tr.Left, tr.Right - tr.Left));
+        else if (caption.size() == 1)
+            if (const int wrapWidth = AutoWrapWidth(topic, text); wrapWidth > 0)
+                ed->WrapAt(wrapWidth);
 
-        ed->setPlainText(aChar.isEmpty() ? shape->GetText().join(QLatin1Char('\n')) : aChar);
+        ed->Start(text);
         ed->moveCursor(QTextCursor::End);
         ed->show();
         ed->raise();
@@ -311,7 +341,7 @@ void TfrmMMView::EditSelectedTopicCaption(
             if (aSimulateDblClick)
                 c.select(QTextCursor::WordUnderCursor);
             ed->setTextCursor(c);
-        } else if (aChar.isEmpty()) {
+        } else if (aWithCaption) {
             ed->selectAll();
         }
         ed->document()->clearUndoRedoStacks();
@@ -328,6 +358,20 @@ int TfrmMMView::CanvasTextWrapWidth(float aTextLeft, float aInches) const
     return r.Right - r.Left + TMMPainter::TopicTextRightRoom(FZoomRate);
 }
 
+int TfrmMMView::AutoWrapWidth(TmmTopic* aTopic, const QString& aText) const
+{
+    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
+    if (!aTopic || aTopic->IsCustomTextWidth() || wrapAt <= 0)
+        return -1;
+    // As it will be stored.
+    const QString text = GetAppSetting().UpperCaseFirstLetter ? TmtHelperText::SentenceCase(aText) : aText;
+    if (!TmtHelperText::ShouldTextBeWrapped(text, wrapAt))
+        return 0;
+    const int px = mtHelper->GetWrappedTextWidth(text, aTopic->GetFont()->ToQFont(), wrapAt);
+    const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
+    return CanvasTextWrapWidth(aTopic->GetTextRectF().Left, inches);
+}
+
 void TfrmMMView::CaptionEditorResizeRequest()
 {
     TmtCaptionEditor* ed = FCaptionEditor;
@@ -340,15 +384,8 @@ void TfrmMMView::CaptionEditorResizeRequest()
     // width, without ending the edit, and its width follows the wrapped
     // width while the text changes.
     auto* topic = dynamic_cast<TmmTopic*>(FEditingShape);
-    const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
-    if (topic && !topic->IsCustomTextWidth() && wrapAt > 0) {
-        QString text = request.Lines.join(QLatin1Char('\n'));
-        if (GetAppSetting().UpperCaseFirstLetter)
-            text = TmtHelperText::SentenceCase(text); // as it will be stored
-        if (TmtHelperText::ShouldTextBeWrapped(text, wrapAt)) {
-            const int px = mtHelper->GetWrappedTextWidth(text, topic->GetFont()->ToQFont(), wrapAt);
-            const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
-            const int wrapWidth = CanvasTextWrapWidth(topic->GetTextRectF().Left, inches);
+    if (const int wrapWidth = AutoWrapWidth(topic, request.Lines.join(QLatin1Char('\n'))); wrapWidth >= 0) {
+        if (wrapWidth > 0) {
             const int wrappedWidth = wrapWidth - TMMPainter::TopicTextRightRoom(FZoomRate);
             if (ed->Wraps() || request.Size.width() - ed->MarginsWidth() >= wrappedWidth) {
                 ed->WrapAt(wrapWidth);

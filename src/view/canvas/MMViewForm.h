@@ -282,9 +282,19 @@ private:
     void CanvasInputMethod(QInputMethodEvent* aEvent);
     // A key typed into the caption editor; True when the view took it.
     bool CaptionEditorKeyDown(QKeyEvent* aEvent);
+    // Opens the caption editor on the selected shape: with its caption
+    // (refused, with a notice, when the caption is longer than the editor
+    // takes) when aWithCaption is set, else with aChar typed.
+    void OpenCaptionEditor(
+        const QString& aChar, bool aWithCaption, bool aSimulateLeftClick, bool aSimulateDblClick);
     // The caption editor's text changed (or it opened): sizes it, and turns
     // its word wrap on where the canvas will wrap the caption.
     void CaptionEditorResizeRequest();
+    // For aTopic without a width of its own, the width (pixels at the view's
+    // zoom) at which the canvas will wrap aText once it is stored as its
+    // caption, 0 when it will not wrap it; -1 for a topic of a width of its
+    // own (or when captions are not wrapped automatically).
+    int AutoWrapWidth(TmmTopic* aTopic, const QString& aText) const;
     // The width (pixels at the view's zoom) at which the canvas wraps a
     // caption aInches wide whose text starts at aTextLeft (inches).
     int CanvasTextWrapWidth(float aTextLeft, float aInches) const;

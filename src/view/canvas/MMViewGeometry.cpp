@@ -188,7 +188,14 @@ void TfrmMMView::LayoutPage(float aOldZoom)
     sb->SetScrollPosition(TmtScrollBarKind::sbkHorizontal, 0);
     sb->SetScrollPosition(TmtScrollBarKind::sbkVertical, 0);
     const int m = CanvasMargin;
-    if (W < clientW || H < clientH) {
+    // Whether the page is smaller than the view is judged without the scroll
+    // bars: the ranges (and so the bars) are then the same whichever bars
+    // show. Judged on the client left beside the bars, a page a bar's width
+    // narrower than the view took the larger ranges without bars, which show
+    // them, and the page's own with them, which hide them again, the bars
+    // shown and hidden over and over and the window no longer answering.
+    const QSize full = sb->FullClientSize();
+    if (W < full.width() || H < full.height()) {
         const int left = W < clientW ? (clientW - W) / 2 : m;
         const int top = H < clientH ? (clientH - H) / 2 : m;
         sb->SetPaintBoxRect(QRect(left, top, W, H));

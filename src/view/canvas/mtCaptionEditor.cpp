@@ -1,12 +1,17 @@
 #include "view/canvas/mtCaptionEditor.h"
 
+#include "common/MyUtilsLang.h"
+#include "common/mtTextFitU.h"
 #include "kz/KzExceptionReportU.h"
+#include "kz/mtUiServices.h"
 #include "view/canvas/MMViewForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +37,103 @@ TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
             RequestResize();
     });
     hide();
+}
+
+void TmtCaptionEditor::Start(const QString& aText)
+{
+    FToldLimit = false;
+    setPlainText(aText);
+}
+
+std::optional<QString> TmtCaptionEditor::CutToFit(const QString& aText) const
+{
+    const QTextCursor c = textCursor();
+    const std::optional<QString> withinTotal = MmCutToFit(aText, MmRoomAt(c, MaxTextLength));
+    QString s = withinTotal.value_or(MmTextThatFits(aText, aText.size()));
+    // The line the text goes into: what stays of it before and after the
+    // selection; a line longer than the limit already may stay so long.
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->findBlock(c.selectionStart());
+    const QTextBlock last = doc->findBlock(c.selectionEnd());
+    const qsizetype before = c.selectionStart() - first.position();
+    const qsizetype after = last.position() + last.length() - 1 - c.selectionEnd();
+    const qsizetype most
+        = std::max({ MaxLineLength, qsizetype(first.length() - 1), qsizetype(last.length() - 1) });
+    qsizetype line = before;
+    qsizetype taken = 0;
+    for (; taken < s.size(); ++taken) {
+        if (s.at(taken) == u'\n')
+            line = 0;
+        else if (line++ == most)
+            break;
+    }
+    if (taken < s.size())
+        line = most;
+    s.truncate(taken);
+    // The text's last line goes on with what follows the selection.
+    if (line + after > most) {
+        const qsizetype lastLine = s.size() - (s.lastIndexOf(u'\n') + 1);
+        s.chop(std::min(line + after - most, lastLine));
+        if (s.lastIndexOf(u'\n') < 0 && before + s.size() + after > most)
+            s.clear();
+    }
+    if (!s.isEmpty() && s.back().isHighSurrogate())
+        s.chop(1);
+    if (!withinTotal && s.size() == MmTextThatFits(aText, aText.size()).size())
+        return std::nullopt;
+    return s;
+}
+
+void TmtCaptionEditor::TellLimit()
+{
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_MMView_CaptionTooLong")).arg(MaxTextLength).arg(MaxLineLength),
+        ntWarning, 6000);
+}
+
+bool TmtCaptionEditor::Takes(const QString& aText)
+{
+    if (!CutToFit(aText))
+        return true;
+    if (!FToldLimit)
+        TellLimit();
+    return false;
+}
+
+void TmtCaptionEditor::InsertFitting(const QString& aText)
+{
+    const std::optional<QString> fits = CutToFit(aText);
+    if (fits)
+        TellLimit();
+    const QString text = fits.value_or(aText);
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    // Of what the input method commits, what fits is taken.
+    const std::optional<QString> fits = CutToFit(aEvent->commitString());
+    if (!fits) {
+        QPlainTextEdit::inputMethodEvent(aEvent);
+        return;
+    }
+    if (!FToldLimit)
+        TellLimit();
+    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
+    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+}
+
+void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)
+{
+    // Of a paste or a drop, plain text only (a caption has no formatting):
+    // what fits is taken and the notice says the rest was not.
+    if (aSource && aSource->hasText())
+        InsertFitting(aSource->text());
+    else
+        TmtPlainTextEdit::insertFromMimeData(aSource);
 }
 
 void TmtCaptionEditor::RequestResize()
@@ -236,19 +338,24 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
         aEvent->accept();
         return;
     }
+    aEvent->accept();
     if (aEvent->key() == Qt::Key_Tab || aEvent->key() == Qt::Key_Backtab) {
         // A caption holds no tab characters.
-        insertPlainText(QStringLiteral(" "));
-        aEvent->accept();
+        if (Takes(QStringLiteral(" ")))
+            insertPlainText(QStringLiteral(" "));
         return;
     }
     if ((aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)) {
         // Shift+Enter and Ctrl+Enter break the line (Qt's editor would insert a
         // line separator for Shift+Enter; a caption keeps plain line breaks).
-        insertPlainText(QStringLiteral("\n"));
-        aEvent->accept();
+        if (Takes(QStringLiteral("\n")))
+            insertPlainText(QStringLiteral("\n"));
         return;
     }
+    // A paste's text is measured where it comes in (insertFromMimeData).
+    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()) && !Takes(typed))
+        return;
     QPlainTextEdit::keyPressEvent(aEvent);
     // A key the editor does not use (Down on its last line) goes no further:
     // the canvas under it would take it for a key of the map.

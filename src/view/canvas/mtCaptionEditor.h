@@ -13,18 +13,34 @@
 // but lays out only the lines it shows (a plain-text layout measures a line
 // when it is drawn or asked for) and sizes itself from the lines that fit in
 // the view, never from the whole text.
+//
+// What comes in stops at MaxTextLength characters, the most a caption edited
+// on the map holds, and at MaxLineLength characters in a line (a line is laid
+// out whole: within both, opening, a key and storing the edit each take the
+// window about a tenth of a second at most): a key or a line break that
+// would go beyond is refused; of a paste, a drop or an input method's text,
+// what fits is taken (a line longer than the limit already may stay as long;
+// lines joined by deleting the break between them are not held back). The first refusal of an edit says so in
+// a notice, and so does every cut paste or drop. The view does not open the editor on a longer caption (see
+// TfrmMMView::EditSelectedTopicCaption).
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"
 
 #include <QStringList>
+#include <optional>
 
 class TfrmMMView;
 
 class TmtCaptionEditor : public TmtPlainTextEdit, public ImtEditControl {
     Q_OBJECT
 public:
+    static constexpr qsizetype MaxTextLength = 100000;
+    static constexpr qsizetype MaxLineLength = 40000;
+
     TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent);
+    // Clears the editor for a new edit: aText goes in whole.
+    void Start(const QString& aText);
 
     // True when the text shows as one line: it holds no line break and does
     // not wrap.
@@ -71,7 +87,7 @@ public:
     int GetSelLength() const override;
     void SetSelection(int aStart, int aLength) override;
     void SelectAll() override { selectAll(); }
-    void ReplaceSelection(const QString& aText) override { insertPlainText(aText); }
+    void ReplaceSelection(const QString& aText) override { InsertFitting(aText); }
 
     // While set, a lost focus does not end the edit.
     bool IgnoreFocusOut = false;
@@ -80,9 +96,20 @@ protected:
     bool event(QEvent* aEvent) override;
     void paintEvent(QPaintEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    void insertFromMimeData(const QMimeData* aSource) override;
     void focusOutEvent(QFocusEvent* aEvent) override;
 
 private:
+    // Of aText put in place of the selection, the beginning that fits (see
+    // above); none when all of it fits.
+    std::optional<QString> CutToFit(const QString& aText) const;
+    // Whether aText may take the place of the selection; the first refusal
+    // of an edit is told.
+    bool Takes(const QString& aText);
+    void TellLimit();
+    // Puts what fits of aText in place of the selection, telling a cut.
+    void InsertFitting(const QString& aText);
     QSize Limit() const;
     // Asks the view for a new size (the text changed); not again while it answers.
     void RequestResize();
@@ -90,4 +117,5 @@ private:
     TfrmMMView* FView;
     QSize FClientLimit;
     bool FResizing = false;
+    bool FToldLimit = false;
 };

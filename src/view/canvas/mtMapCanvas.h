@@ -50,6 +50,8 @@ public:
     int ScrollRange(TmtScrollBarKind aBar) const override;
     int ScrollMargin(TmtScrollBarKind) const override { return 0; }
     int ClientSize(TmtScrollBarKind aBar) const override;
+    // The client size with no scroll bar shown, whether or not one shows.
+    QSize FullClientSize() const { return maximumViewportSize(); }
 
 protected:
     bool event(QEvent* aEvent) override;
