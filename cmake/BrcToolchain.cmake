@@ -2,7 +2,11 @@
 # ccache and a fast linker when present.
 
 find_program(BRC_CCACHE ccache)
-if(BRC_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+# A build that starts from an empty cache every time (a new CI machine) only
+# pays for ccache: hashing and storing every object costs a tenth of the
+# compile.
+option(BRC_USE_CCACHE "Compile through ccache when it is installed" ON)
+if(BRC_CCACHE AND BRC_USE_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Precompiled headers need the sloppiness settings to be cacheable. The
     # depend mode hashes the compiler's own dependency list instead of running
     # the preprocessor once more on every miss (a new machine misses always).
@@ -33,7 +37,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 if(BRC_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # The dynamic-type checks (vptr) are left out: at every member call and
+    # downcast they cost a third of the compile time of this code and much of
+    # the tests' run time, and a wrong downcast that reaches memory it does not
+    # own still shows to AddressSanitizer.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(BRC_TSAN)

@@ -9,7 +9,8 @@
 # Options:
 #   --cpus LIST   CPUs for taskset (e.g. 0,1 or 0-7); default: all
 #   --ref REF     the commit to clone (default: HEAD of this repository)
-#   --no-ccache   no compiler cache at all (default: ccache with an empty cache)
+#   --no-ccache   no compiler cache at all (default: ccache with an empty cache;
+#                 the CI build itself, with CI set, compiles without ccache)
 #   --keep        keep the temporary folder (the clone and its build)
 #   --out FILE    also write the summary to FILE
 # The build folder's .ninja_log stays in the summary's folder for later study.

@@ -79,8 +79,12 @@ step() {
 }
 
 BUILD_DIR="${BUILD_DIR:-build/test}"
+# A CI machine starts with an empty compiler cache: there ccache would only
+# add its own work to every compile.
+use_ccache=ON
+[ -n "${CI:-}" ] && use_ccache=OFF
 step configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DBRC_SANITIZE=ON \
-    -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON
+    -DBRC_BUILD_BENCH=ON -DBRC_WERROR=ON -DBRC_USE_CCACHE=$use_ccache
 step build cmake --build "$BUILD_DIR" -j "$JOBS"
 BUILD_DIR="$BUILD_DIR-fuzz-check" JOBS="$JOBS" step fuzz-check bash scripts/fuzz.sh --check
 step tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"

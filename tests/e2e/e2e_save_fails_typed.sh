@@ -30,19 +30,6 @@ trap 'kill "$WM" 2>/dev/null; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null' EXIT
 
 alive() { e2e_running || fail "the program ended $1 (see $T/program.log)"; }
 
-# A visible window of the program other than its main window (a message
-# box), waiting up to $1 seconds.
-other_window() {
-    local until=$((SECONDS + $1)) id
-    while [ $SECONDS -lt $until ]; do
-        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.2
-    done
-    return 1
-}
-
 "$DOCMAP" "$MAP" 40000 || fail "cannot write $MAP"
 cp "$MAP" "$T/before.vbrk"
 SIZE=$(stat -c %s "$MAP")
@@ -64,7 +51,24 @@ wait_title "$WID" "[typed*] - Brindlecove" 20 || fail "the map is not shown as c
 
 # All at once: the save starts with Ctrl+S, the rest comes while it runs.
 xdotool key --clearmodifiers ctrl+s Insert l o s t Return
-BOX=$(other_window 120) || { alive "when the save went past the file-size limit"; fail "no error box after the save"; }
+# The error box: the window over the main one that stays once the program
+# has answered (on a slow machine the save's progress window shows first and
+# goes), titled with the program's name as its message boxes are.
+error_box() {
+    local until=$((SECONDS + $1)) id
+    while [ $SECONDS -lt $until ]; do
+        id=$(other_window $((until - SECONDS))) || return 1
+        e2e_sync "$WID" 60 >/dev/null 2>&1
+        if xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$id" \
+            && [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Brindlecove" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+BOX=$(error_box 120) || { alive "when the save went past the file-size limit"; fail "no error box after the save, or it went away unseen (a key typed for the map answered it)"; }
 alive "when the save went past the file-size limit"
 e2e_sync "$BOX" 60 || fail "the program does not answer with its error box shown"
 e2e_sync "$WID" 60 || fail "the program does not answer with its error box shown"
