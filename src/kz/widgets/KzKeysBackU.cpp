@@ -1,21 +1,14 @@
 #include "kz/widgets/KzKeysBackU.h"
 
+#include "kz/KzWindowKeysU.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-#include <xcb/xcb.h>
 
 namespace {
-
-xcb_connection_t* XConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 bool Usable(const QWidget* aWidget) { return aWidget && aWidget->isVisible() && aWidget->isEnabled(); }
 
@@ -162,11 +155,7 @@ private:
         // The window system's keyboard on the window now, in the server's
         // order: the keys typed from here on go there, whatever the window
         // manager does later.
-        if (xcb_connection_t* conn = XConnection(); conn && FWindow->windowHandle()) {
-            xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, xcb_window_t(FWindow->windowHandle()->winId()),
-                XCB_CURRENT_TIME);
-            xcb_flush(conn);
-        }
+        KzSetXInputFocus(FWindow->windowHandle());
     }
 
     QPointer<QWidget> FWindow;
