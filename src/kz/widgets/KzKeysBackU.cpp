@@ -71,6 +71,12 @@ protected:
             // The person chooses where the keys go.
             Stop();
             return false;
+        case QEvent::FocusIn:
+            // The program or the person moved the keys on (its own focus
+            // change, a Tab, a click): they go where that put them.
+            if (static_cast<QFocusEvent*>(aEvent)->reason() != Qt::ActiveWindowFocusReason)
+                Stop();
+            return false;
         case QEvent::Show:
             if (aWatched != FWindow && aWatched->isWidgetType() && static_cast<QWidget*>(aWatched)->isWindow()
                 && !Passive(static_cast<QWidget*>(aWatched)))
@@ -166,7 +172,39 @@ private:
     int FRetaken = 0;
 };
 
+// Notes the keys when its window shows; gives them back when it hides.
+class TKzKeysBackOnHide : public QObject {
+public:
+    explicit TKzKeysBackOnHide(QWidget* aWindow)
+        : QObject(aWindow)
+    {
+        aWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        auto* window = static_cast<QWidget*>(parent());
+        if (aWatched != window)
+            return false;
+        if (aEvent->type() == QEvent::Show)
+            FMark = TKzKeysBackMark(window->parentWidget());
+        else if (aEvent->type() == QEvent::Hide && KzHadKeys(window))
+            KzGiveKeysBack(FMark, window);
+        return false;
+    }
+
+private:
+    TKzKeysBackMark FMark;
+};
+
 } // namespace
+
+void KzGiveKeysBackOnHide(QWidget* aWindow)
+{
+    if (aWindow)
+        new TKzKeysBackOnHide(aWindow);
+}
 
 TKzKeysBackMark::TKzKeysBackMark(QWidget* aFallback)
 {
