@@ -1,5 +1,6 @@
 #include "kz/widgets/KzKeysBackU.h"
 
+#include "kz/KzKeyCopyU.h"
 #include "kz/KzWindowKeysU.h"
 
 #include <QApplication>
@@ -107,11 +108,7 @@ protected:
             return false;
         QWidget* to = Control();
         auto* key = static_cast<QKeyEvent*>(aEvent);
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
-        copy.setAccepted(key->isAccepted());
-        QCoreApplication::sendEvent(to, &copy);
-        key->setAccepted(copy.isAccepted());
+        key->setAccepted(KzSendKeyCopy(to, *key, key->type()));
         return true;
     }
 
