@@ -169,39 +169,7 @@ private:
     int FRetaken = 0;
 };
 
-// Notes the keys when its window shows; gives them back when it hides.
-class TKzKeysBackOnHide : public QObject {
-public:
-    explicit TKzKeysBackOnHide(QWidget* aWindow)
-        : QObject(aWindow)
-    {
-        aWindow->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
-    {
-        auto* window = static_cast<QWidget*>(parent());
-        if (aWatched != window)
-            return false;
-        if (aEvent->type() == QEvent::Show)
-            FMark = TKzKeysBackMark(window->parentWidget());
-        else if (aEvent->type() == QEvent::Hide && KzHadKeys(window))
-            KzGiveKeysBack(FMark, window);
-        return false;
-    }
-
-private:
-    TKzKeysBackMark FMark;
-};
-
 } // namespace
-
-void KzGiveKeysBackOnHide(QWidget* aWindow)
-{
-    if (aWindow)
-        new TKzKeysBackOnHide(aWindow);
-}
 
 TKzKeysBackMark::TKzKeysBackMark(QWidget* aFallback)
 {

@@ -69,10 +69,5 @@ bool KzGiveKeysBackTo(QWidget* aControl, QWidget* aClosing);
 // activation was still on its way, or went with the window).
 bool KzHadKeys(const QWidget* aClosing);
 
-// aWindow (a dialog) notes the window with the keys each time it shows and,
-// when it hides having the keys, gives them back there (KzGiveKeysBack).
-// Lives as long as aWindow.
-void KzGiveKeysBackOnHide(QWidget* aWindow);
-
 // How long after the give-back stray keys and activations are followed.
 constexpr int KzKeysBackGuardMs = 1500;

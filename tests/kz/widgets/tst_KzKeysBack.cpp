@@ -136,28 +136,7 @@ private Q_SLOTS:
         QCOMPARE(w.Second->text(), QStringLiteral("xy"));
     }
 
-    // A dialog that gives the keys back when it hides, shown twice over the
-    // window: each time it closes, the control has the keys at once.
-    void dialogGivesTheKeysBackEachTime()
-    {
-        TFocusedWindow w;
-        QVERIFY(w.Ready());
-        QDialog dialog(&w.Window);
-        auto* edit = new QLineEdit(&dialog);
-        KzGiveKeysBackOnHide(&dialog);
-        for (int round = 0; round < 2; ++round) {
-            dialog.show();
-            dialog.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
-            edit->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), edit);
-            dialog.reject();
-            QCOMPARE(QApplication::activeWindow(), &w.Window);
-            QCOMPARE(QApplication::focusWidget(), w.Second);
-        }
-    }
-
-    // Right after a dialog gave the keys back, the program moves them itself
+    // Right after a dialog's keys went back, the program moves them itself
     // to a control of another window (as after a dialog opened from a
     // sidebar): the give-back takes nothing back from it, and the keys
     // typed there stay there.
@@ -166,11 +145,12 @@ private Q_SLOTS:
         TFocusedWindow w;
         QVERIFY(w.Ready());
         QDialog dialog(&w.Window);
-        KzGiveKeysBackOnHide(&dialog);
+        const TKzKeysBackMark mark;
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         dialog.reject();
+        QVERIFY(KzGiveKeysBack(mark, &dialog));
         QCOMPARE(QApplication::focusWidget(), w.Second);
         QWidget other;
         auto* edit = new QLineEdit(&other);
