@@ -1,6 +1,7 @@
 #include "kz/KzWaitU.h"
 
 #include "kz/KzWaitCursorU.h"
+#include "kz/KzWindowKeysU.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -44,8 +45,10 @@ bool CanRunEvents() { return QCoreApplication::instance() && QAbstractEventDispa
 using TWsi = QWindowSystemInterfacePrivate;
 using TWsEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 
-// How long held keys wait for a window to have the keyboard again.
-constexpr int kActivationGraceMs = 500;
+// How long held keys wait at most for their window to have the keyboard,
+// once it has been given it: a last resort, for a window system that does
+// not take the focus where it is set.
+constexpr int kKeyboardBoundMs = 2000;
 
 // The innermost wait of the window's thread lets the person's input through.
 thread_local bool tTakesInput = false;
@@ -254,19 +257,26 @@ private:
         }
     }
 
-    // A key's window has not got the keyboard back yet (a window in front
-    // of it closed, the window manager has not yet given it back): the keys
-    // wait for it a little, so that their window's shortcuts, which need it
-    // active, see them.
-    bool AwaitsKeyboard(const QWindow* aWindow, const TWsEvent* aEvent)
+    // A key's window has not the keyboard (a window in front of it closed,
+    // the window manager gives it back later, if at all): the window is
+    // given it now, once, and its keys go when it has it, so that its
+    // shortcuts, which need it active, see them. A window that does not
+    // take it gets its keys after kKeyboardBoundMs all the same.
+    bool AwaitsKeyboard(QWindow* aWindow, const TWsEvent* aEvent)
     {
-        if (FGraceOver || aEvent->type != TWsi::Key || QGuiApplication::focusWindow() == aWindow)
+        if (FBoundOver || aEvent->type != TWsi::Key || QGuiApplication::focusWindow() == aWindow)
             return false;
-        if (!FGraceTimer) {
-            FGraceTimer = true;
-            QTimer::singleShot(kActivationGraceMs, this, [this] {
-                FGraceTimer = false;
-                FGraceOver = true;
+        if (!FGiven.contains(aWindow)) {
+            FGiven.append(aWindow);
+            KzTakeKeyboard(aWindow);
+            if (QGuiApplication::focusWindow() == aWindow)
+                return false;
+        }
+        if (!FBoundTimer) {
+            FBoundTimer = true;
+            QTimer::singleShot(kKeyboardBoundMs, this, [this] {
+                FBoundTimer = false;
+                FBoundOver = true;
                 Schedule();
             });
         }
@@ -304,8 +314,10 @@ private:
             QWindowSystemEventHandler::sendEvent(event.get());
         }
         FReleasing = false;
-        if (FHeld.empty())
-            FGraceOver = false;
+        if (FHeld.empty()) {
+            FBoundOver = false;
+            FGiven.clear();
+        }
         if (dropped > 0 && Teller)
             Teller(dropped);
     }
@@ -315,8 +327,10 @@ private:
     bool FInstalled = false;
     bool FScheduled = false;
     bool FReleasing = false;
-    bool FGraceTimer = false;
-    bool FGraceOver = false;
+    bool FBoundTimer = false;
+    bool FBoundOver = false;
+    // The windows given the keyboard for their held keys.
+    QList<QPointer<QWindow>> FGiven;
 };
 
 QPointer<TInputHolder> gHolder;

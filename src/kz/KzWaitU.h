@@ -28,9 +28,14 @@
 //     behind it.
 //   - Held input never goes to a window that opened meanwhile (a progress
 //     window, a failure box); it waits while a modal window stands in front
-//     of its own, and is delivered when that one has closed; a key waits a
-//     moment more (half a second at most) for its window to have the
-//     keyboard again, as the window manager gives it back.
+//     of its own, and is delivered when that one has closed.
+//   - Before a held key is delivered, its window is made the one with the
+//     keyboard when it is not (the window in front of it closed and the
+//     window manager has not given the keyboard back yet): Qt's active
+//     window at once, the window system's input focus, the window manager
+//     asked (KzTakeKeyboard). The key goes once the window has it; only a
+//     window system that never lets it have it makes the keys wait longer,
+//     two seconds at most, after which they go to their window anyway.
 //   - It is dropped only when the window it was typed in is gone or hidden
 //     by then; the person is then told how many keys and clicks were not
 //     applied (SetDroppedInputTeller).

@@ -43,6 +43,9 @@ e2e_sync "$w" 60 || fail "the save dialog does not answer"
 key ctrl+a
 type_text "$OUT" 10
 key Return
+# The name box's list of completions, when it showed, took that Return
+# (and closed); the next one chooses the file.
+xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1 && key Return
 wait_gone '^Save As' 30 || fail "the save dialog stayed after Return"
 w=$(wait_shown '^Export Options' 60) || fail "no export options dialog"
 e2e_sync "$w" 60 || fail "the export options dialog does not answer"

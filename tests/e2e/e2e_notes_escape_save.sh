@@ -30,20 +30,6 @@ MAP="$T/escsave.vbrk"
 e2e_start_wm
 trap 'kill "$WM" 2>/dev/null' EXIT
 
-title_is() { # title, what
-    wait_title "$WID" "$1" 10 && [ "$(xdotool getwindowname "$WID")" = "$1" ] \
-        || fail "$2: the title reads \"$(xdotool getwindowname "$WID")\", not \"$1\""
-}
-# The window that has the keyboard is $1 (what: $2).
-keys_in() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
-
 "$CHECK" --make-docs "$MAP" || fail "cannot write $MAP"
 e2e_open_map "$MAP"
 e2e_click_colour ff00ff "$WORK/notes_escape_save_locate.png"

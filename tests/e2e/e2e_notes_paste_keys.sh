@@ -36,16 +36,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window that has the keyboard is $1 (what: $2).
-keys_in() {
-    local until=$((SECONDS + 30))
-    while [ $SECONDS -lt $until ]; do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the keys are not in $2 but in \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""
-}
-
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 python3 -c 'import sys; sys.stdout.write("\n".join("pasted line %d: the quick brown fox jumps over the lazy dog, then naps" % i for i in range(1, 12001)))' >"$T/clip.txt"
 PASTED=$(tr '\n' ' ' <"$T/clip.txt")

@@ -307,6 +307,50 @@ private Q_SLOTS:
                 QStringLiteral("main release S") }));
     }
 
+    // The work's modal window closes and nothing gives the window behind it
+    // the keyboard back (the window manager is slow): the held keys make it
+    // the active window themselves, at once, so that its shortcuts see them
+    // (a held Ctrl+S saves, as it would with the window active).
+    void heldKeysGiveTheirWindowTheKeyboard()
+    {
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        std::unique_ptr<TLogWindow> progress;
+        int step = 0;
+        const TKzWaitEnd end = TKzWait().TakeInput().Bound(kFaultBoundMs).Until([&] {
+            if (!Drained())
+                return false;
+            if (step == 0) {
+                progress = std::make_unique<TLogWindow>(QStringLiteral("progress"), log);
+                progress->setModality(Qt::ApplicationModal);
+                progress->show();
+                progress->requestActivate();
+            } else if (step == 1) {
+                if (QGuiApplication::focusWindow() != progress.get())
+                    return false;
+                Type(&main, Qt::Key_Right);
+                Type(&main, Qt::Key_S, Qt::ControlModifier);
+            } else {
+                // The work ends: its window goes; nothing activates the main one.
+                progress.reset();
+                return true;
+            }
+            ++step;
+            TKzWait::Wake();
+            return false;
+        });
+        QCOMPARE(end, TKzWaitEnd::Done);
+        QCOMPARE(log, QStringList());
+        QTRY_COMPARE(log.size(), 4);
+        QCOMPARE(log,
+            (QStringList { QStringLiteral("main press Right"), QStringLiteral("main release Right"),
+                QStringLiteral("main shortcut Ctrl+S"), QStringLiteral("main release S") }));
+        QCOMPARE(QGuiApplication::focusWindow(), &main);
+    }
+
     // Input held for a window that is gone once the work has ended is not
     // applied anywhere, and the person is told how many keys and clicks.
     void inputForAGoneWindowIsToldOf()

@@ -1,21 +1,15 @@
 #include "kz/widgets/KzKeysBackU.h"
 
+#include "kz/KzKeyCopyU.h"
+#include "kz/KzWindowKeysU.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-#include <xcb/xcb.h>
 
 namespace {
-
-xcb_connection_t* XConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 bool Usable(const QWidget* aWidget) { return aWidget && aWidget->isVisible() && aWidget->isEnabled(); }
 
@@ -78,6 +72,12 @@ protected:
             // The person chooses where the keys go.
             Stop();
             return false;
+        case QEvent::FocusIn:
+            // The program or the person moved the keys on (its own focus
+            // change, a Tab, a click): they go where that put them.
+            if (static_cast<QFocusEvent*>(aEvent)->reason() != Qt::ActiveWindowFocusReason)
+                Stop();
+            return false;
         case QEvent::Show:
             if (aWatched != FWindow && aWatched->isWidgetType() && static_cast<QWidget*>(aWatched)->isWindow()
                 && !Passive(static_cast<QWidget*>(aWatched)))
@@ -108,11 +108,7 @@ protected:
             return false;
         QWidget* to = Control();
         auto* key = static_cast<QKeyEvent*>(aEvent);
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
-        copy.setAccepted(key->isAccepted());
-        QCoreApplication::sendEvent(to, &copy);
-        key->setAccepted(copy.isAccepted());
+        key->setAccepted(KzSendKeyCopy(to, *key, key->type()));
         return true;
     }
 
@@ -162,11 +158,7 @@ private:
         // The window system's keyboard on the window now, in the server's
         // order: the keys typed from here on go there, whatever the window
         // manager does later.
-        if (xcb_connection_t* conn = XConnection(); conn && FWindow->windowHandle()) {
-            xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, xcb_window_t(FWindow->windowHandle()->winId()),
-                XCB_CURRENT_TIME);
-            xcb_flush(conn);
-        }
+        KzSetXInputFocus(FWindow->windowHandle());
     }
 
     QPointer<QWidget> FWindow;

@@ -26,8 +26,12 @@
 //     own goes to the control as the window's key would, shortcut override
 //     first; an activation the manager gives to another window of the
 //     program meanwhile is taken back. A mouse press (the person chooses), a
-//     window shown (a dialog the key opened has its keys) or the control's
-//     window hiding ends it.
+//     focus change the program or the person makes (a control given the
+//     focus for any reason but its window's activation: the program's own
+//     setFocus, a Tab), a window shown (a dialog the key opened has its
+//     keys) or the control's window hiding ends it: from then on the keys
+//     go where the program or the person put them, and only what the
+//     window manager misroutes was redirected.
 //
 // GUI thread only.
 

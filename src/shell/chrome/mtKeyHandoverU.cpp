@@ -1,5 +1,7 @@
 #include "shell/chrome/mtKeyHandoverU.h"
 
+#include "kz/KzKeyCopyU.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -75,10 +77,8 @@ bool TmtKeyHandover::eventFilter(QObject* aWatched, QEvent* aEvent)
         key->accept();
         return true;
     }
-    QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
     ++FForwarded;
-    QCoreApplication::sendEvent(to, &copy);
+    KzSendKeyCopy(to, *key, type);
     return true;
 }
 

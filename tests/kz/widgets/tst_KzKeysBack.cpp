@@ -136,6 +136,38 @@ private Q_SLOTS:
         QCOMPARE(w.Second->text(), QStringLiteral("xy"));
     }
 
+    // Right after a dialog's keys went back, the program moves them itself
+    // to a control of another window (as after a dialog opened from a
+    // sidebar): the give-back takes nothing back from it, and the keys
+    // typed there stay there.
+    void programMovesTheKeysRightAfterAGiveBack()
+    {
+        TFocusedWindow w;
+        QVERIFY(w.Ready());
+        QDialog dialog(&w.Window);
+        const TKzKeysBackMark mark;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.reject();
+        QVERIFY(KzGiveKeysBack(mark, &dialog));
+        QCOMPARE(QApplication::focusWidget(), w.Second);
+        QWidget other;
+        auto* edit = new QLineEdit(&other);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        // The calls queued by the activation.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &other);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+        QCOMPARE(edit->text(), QStringLiteral("ok"));
+        QVERIFY(w.Second->text().isEmpty());
+    }
+
     // A window the person was not in (another one is active) gives nothing back.
     void windowWithoutTheKeysGivesNothing()
     {
