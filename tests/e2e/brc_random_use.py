@@ -768,6 +768,17 @@ class Preparation:
                     self.answer()
         return [self.title_of(w) for w in self.others()]
 
+    def origin(self):
+        """The main window's top left corner on the screen (xdotool's
+        getwindowgeometry counts the window manager's frame twice)."""
+        try:
+            r = subprocess.run(["xwininfo", "-id", str(self.program.wid)], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            got = dict(re.findall(r"Absolute upper-left (X|Y): +(-?[0-9]+)", r.stdout.decode()))
+            return int(got["X"]), int(got["Y"])
+        except (OSError, subprocess.TimeoutExpired, KeyError, ValueError):
+            return 0, 0
+
     def shown(self, names):
         """The program's windows (besides the main window) of one of the names ("A|B")."""
         return [w for w in self.others() if re.match("(%s)( — |$)" % names, self.title_of(w))]
@@ -932,19 +943,31 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
     before = file_stamp(args.map)
     # Saved through the File menu: Ctrl+S runs nothing while the document
     # editor or a panel has the keys, and the run may have left them there.
-    note = prepare.run()
-    if note:
-        shot("unchecked-%d.png" % action["i"])
-        return note
-    x.do("key --clearmodifiers alt+f")
-    prepare.answer()
-    x.do("key --clearmodifiers s")
-    saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0, 120, 0.5)
-    if not saved:
-        title = prepare.title()
-        if "[%s*]" % name in title:
+    # The menu is opened by a click on its title in the menu bar (the
+    # document editor's menu bar has a File menu of its own, which Alt+F
+    # opens while the editor has the keys), else by Alt+F.
+    for attempt in range(2):
+        note = prepare.run()
+        if note:
             shot("unchecked-%d.png" % action["i"])
-            return "the map was not saved (%s)" % title
+            return note
+        if attempt == 0:
+            x0, y0 = prepare.origin()
+            x.do("mousemove --sync %d %d click 1" % (x0 + 19, y0 + 9))
+        else:
+            x.do("key --clearmodifiers alt+f")
+        prepare.answer()
+        x.do("key --clearmodifiers s")
+        saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0,
+                         60 * (attempt + 1), 0.5)
+        title = prepare.title()
+        if saved or "[%s*]" % name not in title:
+            break
+        shot("unchecked-%d-save.png" % action["i"])
+        prepare.say("the map was not saved (%s); again" % title)
+    else:
+        shot("unchecked-%d.png" % action["i"])
+        return "the map was not saved (%s)" % title
     if program.running():
         program.check_alive()
     mine = exported + ".saved.txt"
