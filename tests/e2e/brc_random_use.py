@@ -82,6 +82,10 @@ KEY_TABLE = [
 # Keys that open a menu of the menu bar, and keys within an open menu.
 MENU_KEYS = ["alt+f", "alt+e", "alt+v", "alt+i", "alt+o", "alt+t", "alt+h", "alt+n", "alt+p", "alt+l", "alt+w"]
 IN_MENU_KEYS = ["Down", "Down", "Down", "Up", "Right", "Left", "Return", "Escape", "Home", "End"]
+# Menus of the main window's menu bar the run's checked saves use: where
+# their titles are (pixels from the window's left edge, in the middle of the
+# bar) and their Alt keys.
+MENU_BAR = {"File": (19, "f"), "Export": (64, "x")}
 # Keys that change the map, sent while a right-click menu is open.
 MAP_CHANGING_KEYS = ["Delete", "Insert", "ctrl+z", "ctrl+y", "ctrl+v", "ctrl+x", "Return", "Tab",
                      "ctrl+a", "F2", "space", "shift+alt+1", "ctrl+w", "ctrl+n", "F11", "F7"]
@@ -844,11 +848,21 @@ class Preparation:
             self.answer()
         return wait_for(self.ours, 60, 0.3)
 
-    def export(self, path):
+    def menu(self, title, by_keys):
+        """Opens a menu of the main window's menu bar: by a click on its title
+        (a box of a toolbar or the document editor holding the keys takes its
+        Alt key or has a menu of the same name), or by its Alt key."""
+        if by_keys:
+            self.x.do("key --clearmodifiers alt+%s" % MENU_BAR[title][1])
+        else:
+            x0, y0 = self.origin()
+            self.x.do("mousemove --sync %d %d click 1" % (x0 + MENU_BAR[title][0], y0 + 9))
+        self.answer()
+
+    def export(self, path, by_keys=False):
         """Export > Plain Text of the whole map into path; None when written, else a note."""
         x = self.x
-        x.do("key --clearmodifiers alt+x")
-        self.answer()
+        self.menu("Export", by_keys)
         x.do("key --clearmodifiers t")
         self.answer()
         dialog = wait_for(lambda: self.shown("Export Scope|Save As"), 30)
@@ -934,7 +948,7 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
         if attempt:
             shot("unchecked-%d-%d.png" % (action["i"], attempt))
             prepare.say("%s; again" % note)
-        note = prepare.run() or prepare.export(exported)
+        note = prepare.run() or prepare.export(exported, by_keys=attempt == 1)
         if not note:
             break
     if note:
@@ -945,18 +959,13 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
     # editor or a panel has the keys, and the run may have left them there.
     # The menu is opened by a click on its title in the menu bar (the
     # document editor's menu bar has a File menu of its own, which Alt+F
-    # opens while the editor has the keys), else by Alt+F.
+    # opens while the editor has the keys), then by Alt+F.
     for attempt in range(2):
         note = prepare.run()
         if note:
             shot("unchecked-%d.png" % action["i"])
             return note
-        if attempt == 0:
-            x0, y0 = prepare.origin()
-            x.do("mousemove --sync %d %d click 1" % (x0 + 19, y0 + 9))
-        else:
-            x.do("key --clearmodifiers alt+f")
-        prepare.answer()
+        prepare.menu("File", by_keys=attempt == 1)
         x.do("key --clearmodifiers s")
         saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0,
                          60 * (attempt + 1), 0.5)
