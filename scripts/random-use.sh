@@ -31,8 +31,9 @@
 #   --minutes M     minutes of actions in all, shared evenly by the runs (default 60)
 #   --seeds "S..."  the seeds (default "1 2 3 4 5 6"); each runs on one map, the
 #                   maps taken in turn
-#   --maps "F..."   the maps (default: the three sample maps and a generated
-#                   map of --topics topics)
+#   --maps "F..."   the maps, separated by spaces (so their paths hold none;
+#                   default: the three sample maps and a generated map of
+#                   --topics topics)
 #   --topics N      the size of the generated map (default 2000)
 #   --work DIR      where the runs' folders go (default build dir/random-use)
 #   --replay FILE   sends the actions of a record again (with --map)
