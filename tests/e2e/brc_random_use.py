@@ -797,6 +797,11 @@ class Preparation:
             return "windows of the program stay open: %s" % ", ".join(stay)
         if not self.activate(self.program.wid):
             return "the main window does not take the keys (%s is active)" % self.title_of(self.active())
+        x0, y0 = self.origin()
+        if x0 < 0 or y0 < 0:
+            # Dragged partly off the screen, its menu bar with it: moved back.
+            self.x.do("windowmove %s %d %d" % (self.program.wid, max(0, x0), max(0, y0)))
+            self.answer()
         self.x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
         self.answer()
         return None
