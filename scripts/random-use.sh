@@ -4,12 +4,15 @@
 # each under a private X server with openbox, one after the other. Every run
 # keeps a record of its actions; a fault (a crash, a sanitizer's report, an
 # assertion or other error that reaches the report window, a window that does
-# not answer for 3 s, a save it could not read back) ends that run and keeps
+# not answer for 3 s, a save it could not check or read back) ends that run and keeps
 # its folder, and the command goes on with the next run. Besides keys, clicks
 # and menus, the runs put other programs on the clipboard (among them one
 # that never answers and one that answers slowly), type and paste long lines
 # into the text boxes, use the notes panel as a window of its own and type
-# dead-key sequences into the caption editor. At the end a table of the runs is printed (and kept
+# dead-key sequences into the caption editor. Before each checked save the
+# run closes the windows over the main window and brings the run's map back
+# to the front (a second start of the program with its path, else File >
+# Open), as a person would. At the end a table of the runs is printed (and kept
 # in the work folder as runs.txt); the exit code is 1 when any run found a
 # fault.
 #
@@ -28,8 +31,9 @@
 #   --minutes M     minutes of actions in all, shared evenly by the runs (default 60)
 #   --seeds "S..."  the seeds (default "1 2 3 4 5 6"); each runs on one map, the
 #                   maps taken in turn
-#   --maps "F..."   the maps (default: the three sample maps and a generated
-#                   map of --topics topics)
+#   --maps "F..."   the maps, separated by spaces (so their paths hold none;
+#                   default: the three sample maps and a generated map of
+#                   --topics topics)
 #   --topics N      the size of the generated map (default 2000)
 #   --work DIR      where the runs' folders go (default build dir/random-use)
 #   --replay FILE   sends the actions of a record again (with --map)

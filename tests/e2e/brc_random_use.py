@@ -23,7 +23,12 @@ is not its own; the kernel's scheduler statistics tell it), on a crash (the
 program ends by a signal or with a sanitizer's report), on a sanitizer's
 report in its log, on an assertion or another error that reaches the issue
 report window, on the report window itself, and on a save it could not
-check (the map not saved, or its content not read back). A normal end of the program (the
+check (the map not saved, or its content not read back). Before such a save
+the run brings the program where a person saving would: every window over
+the main window closed, the main window active, the run's map in front
+(opened again when the actions closed it); only when that fails is the save
+unchecked. The X server repeats no key, so the program gets what the record
+says. A normal end of the program (the
 actions reached File > Exit and a save question's answer) starts it again on
 its map and goes on.
 
@@ -44,6 +49,7 @@ Exit code 0: no fault; 1: a fault (described on stderr and in DIR/fault.txt);
 """
 
 import argparse
+import ctypes
 import json
 import mmap
 import os
@@ -76,6 +82,10 @@ KEY_TABLE = [
 # Keys that open a menu of the menu bar, and keys within an open menu.
 MENU_KEYS = ["alt+f", "alt+e", "alt+v", "alt+i", "alt+o", "alt+t", "alt+h", "alt+n", "alt+p", "alt+l", "alt+w"]
 IN_MENU_KEYS = ["Down", "Down", "Down", "Up", "Right", "Left", "Return", "Escape", "Home", "End"]
+# Menus of the main window's menu bar the run's checked saves use: where
+# their titles are (pixels from the window's left edge, in the middle of the
+# bar) and their Alt keys.
+MENU_BAR = {"File": (19, "f"), "Export": (64, "x")}
 # Keys that change the map, sent while a right-click menu is open.
 MAP_CHANGING_KEYS = ["Delete", "Insert", "ctrl+z", "ctrl+y", "ctrl+v", "ctrl+x", "Return", "Tab",
                      "ctrl+a", "F2", "space", "shift+alt+1", "ctrl+w", "ctrl+n", "F11", "F7"]
@@ -648,6 +658,28 @@ class Actions:
             self.x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
 
 
+def key_repeat_off():
+    """Turns off the X server's repeat of held keys. xdotool releases a key
+    right after pressing it, but on a busy machine the release can reach the
+    server late enough for it to repeat the key: a Return that closed a
+    dialog reached the map after it as a row of Returns, and the run's record
+    no longer said what the program was sent. False when it could not."""
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+    except OSError:
+        return False
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    x11.XAutoRepeatOff(display)
+    x11.XCloseDisplay(display)
+    return True
+
+
 def file_stamp(path):
     try:
         st = os.stat(path)
@@ -666,83 +698,290 @@ def wait_for(what, seconds, step=0.2):
     return got
 
 
+class Preparation:
+    """Brings the program into the state a checked save needs, as a person
+    does before saving: every window of the program over the main window
+    closed (dialogs, message boxes, tool windows, menus: Escape, else the
+    window manager's close), the main window active, and the run's map in
+    front: a second start of the program with its path hands it to the
+    running window, which shows its tab or, when the actions closed it,
+    opens it again; else File > Open."""
+
+    def __init__(self, program, x, args, work):
+        self.program = program
+        self.x = x
+        self.args = args
+        self.work = work
+        self.name = os.path.splitext(os.path.basename(args.map))[0]
+
+    @staticmethod
+    def say(text):
+        print("random use: before the save: %s" % text, file=sys.stderr, flush=True)
+
+    def title(self):
+        return " ".join(self.x.ask("getwindowname %s" % self.program.wid))
+
+    def ours(self):
+        title = self.title()
+        return "[%s]" % self.name in title or "[%s*]" % self.name in title
+
+    def answer(self, seconds=60):
+        """Waits until the program has handled what it was sent; a window that
+        does not answer within seconds is a fault (a freeze)."""
+        if self.x.sync(self.program.wid, seconds) == 1 and self.program.running():
+            raise Fault("the window did not answer within %d s while the save was prepared\n%s"
+                        % (seconds, self.program.stack_of_the_window_thread()))
+
+    def others(self):
+        """The program's visible windows besides its main window."""
+        if not self.program.running():
+            return []
+        return [w for w in self.x.ask("search --onlyvisible --all --pid %d --name \"\"" % self.program.proc.pid)
+                if w.isdigit() and w != self.program.wid]
+
+    def active(self):
+        got = [w for w in self.x.ask("getactivewindow") if w.isdigit()]
+        return got[0] if got else None
+
+    def activate(self, wid):
+        """Gives the window the keys (as a click on its title bar does); False when it did not get them."""
+        self.x.do("windowactivate %s" % wid)
+        return wait_for(lambda: self.active() == wid, 5, 0.1)
+
+    def close_others(self):
+        """Closes the windows over the main window; the names of those that stay."""
+        for _ in range(12):
+            others = self.others()
+            if not others:
+                return []
+            # A menu or a pop-up list holds the keys while it shows: Escape closes it.
+            self.x.do("key --clearmodifiers Escape")
+            self.answer()
+            for wid in self.others():
+                if not self.activate(wid):
+                    # A window under a modal one does not take the keys; the modal one is closed first.
+                    self.say("%r does not take the keys" % self.title_of(wid))
+                    continue
+                self.say("Escape to %r" % self.title_of(wid))
+                self.x.do("key --clearmodifiers Escape")
+                self.answer()
+                if wid in self.others() and self.active() == wid:
+                    # A window that ignores Escape: its close button (the window manager's Alt+F4).
+                    self.say("%r did not close on Escape: closed by the window manager" % self.title_of(wid))
+                    self.x.do("key --clearmodifiers alt+F4")
+                    self.answer()
+        return [self.title_of(w) for w in self.others()]
+
+    def origin(self):
+        """The main window's top left corner on the screen (xdotool's
+        getwindowgeometry counts the window manager's frame twice)."""
+        try:
+            r = subprocess.run(["xwininfo", "-id", str(self.program.wid)], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            got = dict(re.findall(r"Absolute upper-left (X|Y): +(-?[0-9]+)", r.stdout.decode()))
+            return int(got["X"]), int(got["Y"])
+        except (OSError, subprocess.TimeoutExpired, KeyError, ValueError):
+            return 0, 0
+
+    def shown(self, names):
+        """The program's windows (besides the main window) of one of the names ("A|B")."""
+        return [w for w in self.others() if re.match("(%s)( — |$)" % names, self.title_of(w))]
+
+    def title_of(self, wid):
+        return " ".join(self.x.ask("getwindowname %s" % wid))
+
+    def main_window(self):
+        """The main window active, nothing over it, its caption editor and menus closed."""
+        stay = self.close_others()
+        if stay:
+            return "windows of the program stay open: %s" % ", ".join(stay)
+        if not self.activate(self.program.wid):
+            return "the main window does not take the keys (%s is active)" % self.title_of(self.active())
+        x0, y0 = self.origin()
+        if x0 < 0 or y0 < 0:
+            # Dragged partly off the screen, its menu bar with it: moved back.
+            self.x.do("windowmove %s %d %d" % (self.program.wid, max(0, x0), max(0, y0)))
+            self.answer()
+        self.x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
+        self.answer()
+        return None
+
+    def second_start(self):
+        """The program started again with the run's map, which it hands to the running window."""
+        program = self.program
+        with open(program.log_path, "ab") as log:
+            log.write(b"\n--- a second start with the map\n")
+            log.flush()
+            proc = subprocess.Popen(program.command(), stdout=log, stderr=subprocess.STDOUT,
+                                    env=program.environment(), cwd=self.work, start_new_session=True)
+        try:
+            rc = proc.wait(self.args.start_seconds)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise Fault("a second start of the program with the map did not end within %d s (it did not "
+                        "hand the map to the running window)" % self.args.start_seconds)
+        if rc < 0:
+            raise Fault("a second start of the program with the map ended by signal %s" % signal.Signals(-rc).name)
+        program.check_alive()
+        if rc != 0:
+            print("random use: a second start with the map ended with exit code %d" % rc, file=sys.stderr)
+        return wait_for(self.ours, 60, 0.3)
+
+    def file_open(self):
+        """File > Open, the map's path typed into the file dialog."""
+        self.x.do("key --clearmodifiers alt+f")
+        self.answer()
+        self.x.do("key --clearmodifiers o")
+        self.answer()
+        # The file dialog (titled with the program's name only).
+        dialog = wait_for(self.others, 30)
+        if not dialog or not self.activate(dialog[0]):
+            return False
+        # The folder first (the name box's completion list takes a path's
+        # Returns), then the map's name.
+        for part in (os.path.dirname(self.args.map) + "/", os.path.basename(self.args.map)):
+            self.x.do("key --clearmodifiers ctrl+a")
+            self.x.do('type --delay 4 "%s"' % part)
+            self.answer()
+            self.x.do("key --clearmodifiers Return")
+            self.answer()
+        for _ in range(2):
+            if self.active() != dialog[0]:
+                break
+            self.x.do("key --clearmodifiers Return")
+            self.answer()
+        return wait_for(self.ours, 60, 0.3)
+
+    def menu(self, title, by_keys):
+        """Opens a menu of the main window's menu bar: by a click on its title
+        (a box of a toolbar or the document editor holding the keys takes its
+        Alt key or has a menu of the same name), or by its Alt key."""
+        if by_keys:
+            self.x.do("key --clearmodifiers alt+%s" % MENU_BAR[title][1])
+        else:
+            x0, y0 = self.origin()
+            self.x.do("mousemove --sync %d %d click 1" % (x0 + MENU_BAR[title][0], y0 + 9))
+        self.answer()
+
+    def export(self, path, by_keys=False):
+        """Export > Plain Text of the whole map into path; None when written, else a note."""
+        x = self.x
+        self.menu("Export", by_keys)
+        x.do("key --clearmodifiers t")
+        self.answer()
+        dialog = wait_for(lambda: self.shown("Export Scope|Save As"), 30)
+        if not dialog:
+            return "no export dialog showed (%s)" % ", ".join(
+                "%r" % self.title_of(w) for w in [self.active()] + self.others())
+        if "Export Scope" in self.title_of(dialog[0]):
+            if not self.activate(dialog[0]):
+                return "the export's scope box does not take the keys"
+            scope, dialog = dialog[0], []
+            x.do("key --clearmodifiers alt+e")
+            self.answer()
+            for _ in range(2):
+                if self.active() != scope:
+                    break
+                x.do("key --clearmodifiers Return")
+                self.answer()
+                dialog = wait_for(lambda: self.shown("Save As"), 15)
+                if dialog:
+                    break
+        if not dialog:
+            return "no file dialog after the export's scope box"
+        if not self.activate(dialog[0]):
+            return "the export's file dialog does not take the keys"
+        x.do("key --clearmodifiers ctrl+a")
+        x.do('type --delay 4 "%s"' % path)
+        self.answer()
+        # The name box's completion list, when it shows, takes the first Return.
+        for _ in range(3):
+            if self.active() != dialog[0]:
+                break
+            x.do("key --clearmodifiers Return")
+            self.answer()
+            if not wait_for(lambda: self.shown("Save As"), 2):
+                break
+        if not wait_for(lambda: os.path.exists(path) and x.sync(self.program.wid, 5) == 0, 120, 0.5):
+            return "the export was not written"
+        # The export's closing box (its file named), closed before the save.
+        if wait_for(lambda: self.shown("Export/Save Finished"), 30):
+            x.do("key --clearmodifiers Escape")
+            wait_for(lambda: not self.shown("Export/Save Finished"), 30)
+        return None
+
+    def run(self):
+        """None when the program is ready for the save, else a note of what kept it from that."""
+        program = self.program
+        if not program.running():
+            # Ended by the actions (File > Exit): started again on its map.
+            program.check_alive()
+            program.start()
+        note = self.main_window()
+        if note:
+            return note
+        if self.ours():
+            return None
+        for step, what in ((self.second_start, "a second start with its path"), (self.file_open, "File > Open")):
+            self.say("the run's map is not in front (%s): %s" % (self.title(), what))
+            step()
+            note = self.main_window()
+            if note:
+                return note
+            if self.ours():
+                return None
+        return "the run's map is not in front after a second start and File > Open (%s)" % self.title()
+
+
 def checked_save(action, program, x, args, work, shot=lambda name: None):
     """A save whose result is read back: the program exports the whole map as
     plain text (Export > Plain Text), saves it (Ctrl+S), and the saved file,
     read by the map reader and exported the same way by brc_e2e_check, must
     give the same text. Returns a note when the check could not be made (the
-    run's state kept the export or the save from happening); raises Fault on
+    program could not be brought to the export or the save); raises Fault on
     content the save lost or changed."""
     name = os.path.splitext(os.path.basename(args.map))[0]
-
-    def ours():
-        title = " ".join(x.ask("getwindowname %s" % program.wid))
-        return ("[%s]" % name in title or "[%s*]" % name in title), title
-
-    mine, title = ours()
-    # Another map's tab is in front: the run's map comes back with Ctrl+Tab
-    # (as a person goes back to it), when the keys are where tabs can change.
-    for _ in range(12):
-        if mine:
-            break
-        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+Tab")
-        x.sync(program.wid, 30)
-        mine, title = ours()
-    if not mine:
-        shot("unchecked-%d.png" % action["i"])
-        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers ctrl+s")
-        return "another map is active (%s): saved without the check" % title
-    exported = action["export"]
+    prepare = Preparation(program, x, args, work)
+    # In this run's folder (a replayed record names the folder of its run).
+    exported = os.path.join(work, "exports", os.path.basename(action["export"]))
     os.makedirs(os.path.dirname(exported), exist_ok=True)
     if os.path.exists(exported):
         os.remove(exported)
-    # The main window gets the keys back (a person clicks its title bar):
-    # a tool window the run left open (Find, a pop-up) would take them.
-    x.do("windowactivate --sync %s" % program.wid)
-    x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
-    x.sync(program.wid, 30)
-    x.do("key --clearmodifiers alt+x")
-    x.sync(program.wid, 30)
-    x.do("key --clearmodifiers t")
-    x.sync(program.wid, 30)
-    dialog = wait_for(lambda: x.windows("^(Export Scope|Save As)$"), 30)
-    if dialog and "Export Scope" in " ".join(x.ask("getwindowname %s" % dialog[0])):
-        x.do("key --clearmodifiers alt+e key --clearmodifiers Return")
-        dialog = wait_for(lambda: x.windows("^Save As$"), 30)
-    if not dialog:
-        shot("unchecked-%d.png" % action["i"])
-        x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
-        return "no export dialog showed: saved without the check"
-    x.do("key --clearmodifiers ctrl+a")
-    x.do('type --delay 4 "%s"' % exported)
-    # The name box's completion list, when it shows, takes the first Return.
-    for _ in range(3):
-        x.do("key --clearmodifiers Return")
-        x.sync(program.wid, 30)
-        if not wait_for(lambda: x.windows("^Save As$"), 2):
+    note = None
+    for attempt in range(3):
+        if attempt:
+            shot("unchecked-%d-%d.png" % (action["i"], attempt))
+            prepare.say("%s; again" % note)
+        note = prepare.run() or prepare.export(exported, by_keys=attempt == 1)
+        if not note:
             break
-    if not wait_for(lambda: os.path.exists(exported) and x.sync(program.wid, 5) == 0, 120, 0.5):
+    if note:
         shot("unchecked-%d.png" % action["i"])
-        x.do("key --clearmodifiers Escape key --clearmodifiers Escape key --clearmodifiers Escape")
-        return "the export was not written: saved without the check"
-    # The export's closing box (its file named), closed before the save.
-    if wait_for(lambda: x.windows("^Export/Save Finished$"), 30):
-        x.do("key --clearmodifiers Escape")
-        wait_for(lambda: not x.windows("^Export/Save Finished$"), 30)
+        return note
     before = file_stamp(args.map)
     # Saved through the File menu: Ctrl+S runs nothing while the document
     # editor or a panel has the keys, and the run may have left them there.
-    x.do("key --clearmodifiers Escape key --clearmodifiers Escape")
-    x.sync(program.wid, 30)
-    x.do("key --clearmodifiers alt+f")
-    x.sync(program.wid, 30)
-    x.do("key --clearmodifiers s")
-    saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0, 120, 0.5)
-    if not saved:
-        title = " ".join(x.ask("getwindowname %s" % program.wid))
-        if "[%s*]" % name in title:
+    # The menu is opened by a click on its title in the menu bar (the
+    # document editor's menu bar has a File menu of its own, which Alt+F
+    # opens while the editor has the keys), then by Alt+F.
+    for attempt in range(2):
+        note = prepare.run()
+        if note:
             shot("unchecked-%d.png" % action["i"])
-            return "the map was not saved (%s)" % title
+            return note
+        prepare.menu("File", by_keys=attempt == 1)
+        x.do("key --clearmodifiers s")
+        saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0,
+                         60 * (attempt + 1), 0.5)
+        title = prepare.title()
+        if saved or "[%s*]" % name not in title:
+            break
+        shot("unchecked-%d-save.png" % action["i"])
+        prepare.say("the map was not saved (%s); again" % title)
+    else:
+        shot("unchecked-%d.png" % action["i"])
+        return "the map was not saved (%s)" % title
     if program.running():
         program.check_alive()
     mine = exported + ".saved.txt"
@@ -844,6 +1083,8 @@ def main():
         seed = args.seed
     rng = random.Random(seed)
     x = X(args.x_helper)
+    if not key_repeat_off():
+        print("random use: the X server's key repeat could not be turned off", file=sys.stderr)
     screen = Screen(args.fb)
     program = Program(args, work, x)
     clipboard = Clipboard(args.clip_helper, work)
