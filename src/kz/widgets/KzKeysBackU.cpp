@@ -101,7 +101,7 @@ protected:
         default:
             return false;
         }
-        if (!aWatched->isWidgetType())
+        if (!aWatched->isWidgetType() || KzHandingOnKey())
             return false;
         QWidget* window = static_cast<QWidget*>(aWatched)->window();
         if (window == FWindow || !Stray(window))

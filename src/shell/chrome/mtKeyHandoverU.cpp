@@ -65,7 +65,7 @@ bool TmtKeyHandover::eventFilter(QObject* aWatched, QEvent* aEvent)
     default:
         return false;
     }
-    if (!aWatched->isWidgetType() || static_cast<QWidget*>(aWatched)->window() != FFrom)
+    if (!aWatched->isWidgetType() || static_cast<QWidget*>(aWatched)->window() != FFrom || KzHandingOnKey())
         return false;
     auto* key = static_cast<QKeyEvent*>(aEvent);
     // The control that has the keys of the new window by now (the person may
