@@ -10,6 +10,7 @@
 
 #include "BrcShellHost.h"
 
+#include "kz/widgets/KzKeysBackU.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/topic/TmmTopicAttachments.h"
 #include "panels/attachments/AttachSidebar.h"
@@ -206,6 +207,33 @@ private Q_SLOTS:
         QVERIFY(handover->Active());
         QTest::mouseClick(h.Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(!handover->Active());
+    }
+
+    // A key handed on goes where it was handed, once: with the pop-up's
+    // hand-over and a give-back of the keys to the map both under way, a key
+    // typed on the map reaches the notes (it once went back and forth
+    // between the two windows until the program crashed).
+    void keyHandedOnIsHandedOnOnce()
+    {
+        TShellHost h;
+        TmmTopic* tickets = Tickets(h);
+        QVERIFY(tickets);
+        TmtDockablePanel* notes = PopUp(h, NotesSidebarId);
+        h.Main->ShowNotesPanel(true, false);
+        TShellHost::Idle();
+        QVERIFY(notes->isVisible());
+        KeysToTheMap(h);
+        QVERIFY(!notes->isActiveWindow());
+        TmtNotesEditor* editor = TfrmNotesSidebar::Instance()->Editor();
+        QVERIFY(KzGiveKeysBackTo(h.Canvas(), nullptr));
+        TmtKeyHandover* handover = h.Main->Docks()->KeyHandover();
+        handover->Start(notes, editor);
+        QVERIFY(handover->Active());
+        QTest::keyClicks(h.Canvas(), QStringLiteral("ab"));
+        TShellHost::Idle();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(tickets->GetText(), QStringList { QStringLiteral("Tickets") });
+        QVERIFY(!h.View()->GetIsEditingText());
     }
 };
 
