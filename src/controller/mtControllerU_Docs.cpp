@@ -263,9 +263,11 @@ bool TmtAppDocs::CreateLinkedMap(const QString& aFileName, TmmTopic* aTopic)
         root->AddHyperlink(new TmmHyperLink(back, FileNameNoFolder(back), false), true);
         map->SetStatus(dsNew);
     }
-    RegisterSidebarObservers(map.get());
+    // The sidebars learn of the map only once it is saved: a map whose save
+    // failed is dropped here, and they must not keep a topic of it.
     if (!SaveToFile(map.get(), aFileName, true))
         return false;
+    RegisterSidebarObservers(map.get());
     return OpenDocInNewTab(map);
 }
 
