@@ -169,11 +169,14 @@ public:
 class TFakeSidebar : public IMindMapViewObserver {
 public:
     std::vector<TUpdateStatusTypes> Calls;
+    // The map of every call.
+    std::vector<const TmtDrawingDoc*> Docs;
     int Passes = 0;
     void OnMindMapViewStateChanged(
-        TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc*) override
+        TUpdateStatusTypes& aStatus, TmtGlyphList* aGlyphs, TmtDrawingDoc* aDoc) override
     {
         Calls.push_back(aStatus);
+        Docs.push_back(aDoc);
         if (aGlyphs)
             ++Passes;
     }

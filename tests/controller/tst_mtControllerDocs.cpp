@@ -492,6 +492,27 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(sub));
     }
 
+    // A linked map whose save fails is dropped, and no sidebar ever heard of
+    // it (a sidebar that kept one of its topics read it after it was freed).
+    void linkedMapNotSavedIsNotSeenBySidebars()
+    {
+        TFakeShell shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        const QString a = Path(QStringLiteral("a.vbrk"));
+        QVERIFY(AppDocs().AddNewBlankDoc(true, a, true));
+        TMindMap* map = TmtApp::Instance().ActiveMindMap();
+        for (TFakeSidebar& bar : shell.Sidebars.Bars)
+            bar.Docs.clear();
+        const QString nowhere = Path(QStringLiteral("no such folder/Sub plan.vbrk"));
+        QVERIFY(!AppDocs().CreateLinkedMap(nowhere, map->GetRootTopic()));
+        QCOMPARE(shell.Main.GetTabCount(), 1);
+        QVERIFY(!QFile::exists(nowhere));
+        for (const TFakeSidebar& bar : shell.Sidebars.Bars)
+            for (const TmtDrawingDoc* doc : bar.Docs)
+                QVERIFY(doc == nullptr || doc == map);
+    }
+
     void homeMap()
     {
         TFakeShell shell;
