@@ -303,19 +303,24 @@ bool KzClipboardHeldByOtherProgram()
 {
     if (!OnX11())
         return false;
-    const QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb || cb->ownsClipboard())
-        return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
+    // The X server's word, not Qt's: right after another program took the
+    // clipboard Qt still believes it holds it until it has handled the
+    // server's notice, and its content would then be asked of that program.
+    // The owner is this program's when the server gave its id to this
+    // connection (the ids of a connection's windows share its base).
     static xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
     xcb_get_selection_owner_reply_t* r
         = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
-    const bool owned = r && r->owner != XCB_NONE;
+    const xcb_window_t owner = r ? r->owner : XCB_NONE;
     std::free(r);
-    return owned;
+    if (owner == XCB_NONE)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return !setup || (owner & ~setup->resource_id_mask) != setup->resource_id_base;
 }
 
 TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant, int aAnswerTimeoutMs)
