@@ -40,6 +40,45 @@ int MmWorkerThreads()
     return count;
 }
 
+namespace {
+
+// The items of one call, taken in turn by every thread that runs it.
+struct TItems {
+    TItems(int64_t aCount, const std::function<void(int64_t)>& aWork)
+        : Count(aCount)
+        , Work(aWork)
+    {
+    }
+    int64_t Count;
+    const std::function<void(int64_t)>& Work;
+    std::atomic<int64_t> Next { 0 };
+    std::atomic<bool> Failed { false };
+    std::exception_ptr FirstError;
+    std::mutex ErrorLock;
+
+    void Run()
+    {
+        for (;;) {
+            if (Failed.load(std::memory_order_relaxed))
+                return;
+            const int64_t i = Next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= Count)
+                return;
+            try {
+                Work(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(ErrorLock);
+                if (!FirstError)
+                    FirstError = std::current_exception();
+                Failed = true;
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
 void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aWork, int aMaxThreads)
 {
     if (aCount <= 0)
@@ -51,28 +90,8 @@ void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aW
             aWork(i);
         return;
     }
-    std::atomic<int64_t> next { 0 };
-    std::atomic<bool> failed { false };
-    std::exception_ptr firstError;
-    std::mutex errorLock;
-    auto run = [&] {
-        for (;;) {
-            if (failed.load(std::memory_order_relaxed))
-                return;
-            const int64_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= aCount)
-                return;
-            try {
-                aWork(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(errorLock);
-                if (!firstError)
-                    firstError = std::current_exception();
-                failed = true;
-                return;
-            }
-        }
-    };
+    TItems items(aCount, aWork);
+    const auto run = [&items] { items.Run(); };
     std::vector<std::thread> pool;
     try {
         pool.reserve(size_t(threads - 1));
@@ -88,6 +107,92 @@ void MmParallelFor(int64_t aCount, const std::function<void(int64_t aIndex)>& aW
     run();
     for (std::thread& t : pool)
         t.join();
-    if (firstError)
-        std::rethrow_exception(firstError);
+    if (items.FirstError)
+        std::rethrow_exception(items.FirstError);
+}
+
+struct TMmWorkers::TJob {
+    TItems Items;
+};
+
+TMmWorkers::TMmWorkers(int aMaxThreads)
+    : FMax(aMaxThreads > 0 ? aMaxThreads : MmWorkerThreads())
+{
+}
+
+TMmWorkers::~TMmWorkers()
+{
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FQuit = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads)
+        t.join();
+}
+
+void TMmWorkers::Start()
+{
+    FStarted = true;
+    try {
+        FThreads.reserve(size_t(FMax - 1));
+        for (int t = 1; t < FMax; ++t) {
+            if (const TMmThreadStartHook& hook = ThreadStartHook())
+                hook(t);
+            FThreads.emplace_back([this] { Serve(); });
+        }
+    } catch (...) {
+        // No more threads: those started and the caller's do the work.
+    }
+}
+
+void TMmWorkers::Serve()
+{
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(FLock);
+    for (;;) {
+        FWake.wait(lock, [&] { return FQuit || FGeneration != seen; });
+        if (FQuit)
+            return;
+        seen = FGeneration;
+        TJob* job = FJob;
+        if (!job)
+            continue;
+        ++FBusy;
+        lock.unlock();
+        job->Items.Run();
+        lock.lock();
+        if (--FBusy == 0)
+            FDone.notify_one();
+    }
+}
+
+void TMmWorkers::For(int64_t aCount, const std::function<void(int64_t aIndex)>& aWork)
+{
+    if (aCount <= 0)
+        return;
+    if (aCount == 1 || FMax <= 1) {
+        for (int64_t i = 0; i < aCount; ++i)
+            aWork(i);
+        return;
+    }
+    if (!FStarted)
+        Start();
+    TJob job { TItems(aCount, aWork) };
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FJob = &job;
+        ++FGeneration;
+    }
+    FWake.notify_all();
+    job.Items.Run();
+    // The job ends once no thread runs it any more; a thread that wakes
+    // after this finds no job and waits for the next.
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        FJob = nullptr;
+        FDone.wait(lock, [&] { return FBusy == 0; });
+    }
+    if (job.Items.FirstError)
+        std::rethrow_exception(job.Items.FirstError);
 }

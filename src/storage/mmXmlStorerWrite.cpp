@@ -336,6 +336,13 @@ private:
 
     // Between two steps: true when the map may be read on.
     bool Between() { return !FBetween || FBetween(); }
+    // The threads of the steps, kept from one step to the next.
+    TMmWorkers& Workers()
+    {
+        if (!FWorkers)
+            FWorkers = std::make_unique<TMmWorkers>();
+        return *FWorkers;
+    }
 
     // Elements of many glyphs (topics, parent links) in list order. Large maps
     // are written in ranges on several threads (writing only reads the map),
@@ -430,7 +437,7 @@ private:
             if (step.size() == 1)
                 run(step.front(), until);
             else
-                MmParallelFor(int64_t(step.size()), [&](int64_t i) { run(step[size_t(i)], until); });
+                Workers().For(int64_t(step.size()), [&](int64_t i) { run(step[size_t(i)], until); });
             rethrow(step);
             while (first < ranges && out[size_t(first)].Done)
                 ++first;
@@ -773,6 +780,7 @@ private:
     // What lost control characters, in the order of the map (see CheckWritten).
     QStringList* FStripped = nullptr;
     std::function<bool()> FBetween;
+    std::unique_ptr<TMmWorkers> FWorkers;
     TCheck FCheck;
 };
 

@@ -10,6 +10,7 @@
 #include "storage/mmZipArchiveU.h"
 
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -79,6 +80,51 @@ private Q_SLOTS:
         for (int i = 0; i < Items; ++i)
             QVERIFY2(runs[size_t(i)] == 1,
                 qPrintable(QStringLiteral("item %1 ran %2 times").arg(i).arg(runs[size_t(i)])));
+    }
+
+    void keptThreads_data()
+    {
+        QTest::addColumn<int>("refusedFrom"); // 0: none refused
+        QTest::newRow("every thread made") << 0;
+        QTest::newRow("no thread beside the caller's") << 1;
+        QTest::newRow("the third thread refused") << 3;
+    }
+    // Threads kept from one call to the next run every item of each call
+    // exactly once, before the call returns; a call whose item fails gives
+    // the failure back, and the next call runs whole.
+    void keptThreads()
+    {
+        QFETCH(int, refusedFrom);
+        std::optional<TRefuseThreads> refuse;
+        if (refusedFrom > 0)
+            refuse.emplace(refusedFrom);
+        TMmWorkers workers(4);
+        for (int call = 0; call < 60; ++call) {
+            const int items = call % 3 == 0 ? 1 : call % 3 == 1 ? 3 : 500;
+            const int failing = call == 20 || call == 31 ? items / 2 : -1;
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(items));
+            QString error;
+            try {
+                workers.For(items, [&](int64_t i) {
+                    if (i == failing)
+                        throw Exception(QStringLiteral("disk full"));
+                    ++runs[size_t(i)];
+                });
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
+            if (failing >= 0) {
+                QCOMPARE(error, QStringLiteral("disk full"));
+                continue;
+            }
+            QCOMPARE(error, QString());
+            for (int i = 0; i < items; ++i)
+                QVERIFY2(runs[size_t(i)] == 1,
+                    qPrintable(QStringLiteral("call %1: item %2 ran %3 times")
+                                   .arg(call)
+                                   .arg(i)
+                                   .arg(runs[size_t(i)])));
+        }
     }
 
     // A map file's entries, read and checked on several threads, read the
