@@ -50,20 +50,26 @@ key Return
 wait_title "$WID" "[typed*] - Brindlecove" 20 || fail "the map is not shown as changed: $(xdotool getwindowname "$WID")"
 
 # All at once: the save starts with Ctrl+S, the rest comes while it runs.
+# The program's windows shown before the save (the new topic's hint shows
+# for a while) are not its error box.
+BEFORE=" $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tr '\n' ' ') "
 xdotool key --clearmodifiers ctrl+s Insert l o s t Return
-# The error box: the window over the main one that stays once the program
-# has answered (on a slow machine the save's progress window shows first and
-# goes), titled with the program's name as its message boxes are.
+# The error box: a window over the main one, shown after the save began,
+# that stays once the program has answered (on a slow machine the save's
+# progress window shows first and goes), titled with the program's name as
+# its message boxes are.
 error_box() {
     local until=$((SECONDS + $1)) id
     while [ $SECONDS -lt $until ]; do
-        id=$(other_window $((until - SECONDS))) || return 1
-        e2e_sync "$WID" 60 >/dev/null 2>&1
-        if xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$id" \
-            && [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Brindlecove" ]; then
-            echo "$id"
-            return 0
-        fi
+        for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+            [ "$id" != "$WID" ] && [[ "$BEFORE" != *" $id "* ]] || continue
+            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Brindlecove" ] || continue
+            e2e_sync "$WID" 60 >/dev/null 2>&1
+            if xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$id"; then
+                echo "$id"
+                return 0
+            fi
+        done
         sleep 0.2
     done
     return 1
