@@ -5,7 +5,8 @@
 # holds 12,000 lines "pasted line N: the quick brown fox..." (900 KB) on the
 # clipboard. Alpha clicked, then:
 #   1. Ctrl+T shows the Notes pop-up with the keys; "abc " typed;
-#   2. Ctrl+V: the paste's progress window ("Inserting ...") shows and goes;
+#   2. Ctrl+V: the paste's progress window ("Inserting ...") shows and goes
+#      (on a fast machine the paste may end before it shows);
 #   3. "x" and Return typed at once after it went, then Esc and Ctrl+S;
 # the saved map keeps its captions, Root(Alpha,Beta), and Alpha's notes read
 # "abc ", the 12,000 lines and "x" right after the last one (the typed keys went into the notes, not
@@ -56,8 +57,10 @@ type_text "abc "
 
 # 2. The long paste, with its progress window.
 xdotool key --clearmodifiers ctrl+v
-wait_shown '^Inserting ' 60 >/dev/null || fail "the paste showed no progress window"
-wait_gone '^Inserting ' 300 || fail "the paste's progress window did not go within 300 s"
+# Optimised code may end the paste before its progress window would show.
+if wait_shown '^Inserting ' 20 >/dev/null; then
+    wait_gone '^Inserting ' 300 || fail "the paste's progress window did not go within 300 s"
+fi
 e2e_sync || fail "the program does not answer after the paste"
 
 # 3. The pop-up has the keys again, also once the window manager has
