@@ -75,6 +75,19 @@ void KeysToTheMap(TShellHost& aHost)
 
 } // namespace
 
+// The Notes pop-up shown while the map keeps the keys (as when the window
+// system has not yet handed the pop-up the keyboard); null when it is not so.
+TmtDockablePanel* NotesShownWithTheKeysOnTheMap(TShellHost& aHost)
+{
+    TmtDockablePanel* notes = PopUp(aHost, NotesSidebarId);
+    aHost.Main->ShowNotesPanel(true, false);
+    TShellHost::Idle();
+    if (!notes || !notes->isVisible())
+        return nullptr;
+    KeysToTheMap(aHost);
+    return notes->isActiveWindow() ? nullptr : notes;
+}
+
 class TestPopUpKeys : public QObject {
     Q_OBJECT
 
@@ -174,12 +187,8 @@ private Q_SLOTS:
         TShellHost h;
         TmmTopic* tickets = Tickets(h);
         QVERIFY(tickets);
-        TmtDockablePanel* notes = PopUp(h, NotesSidebarId);
-        h.Main->ShowNotesPanel(true, false);
-        TShellHost::Idle();
-        QVERIFY(notes->isVisible());
-        KeysToTheMap(h);
-        QVERIFY(!notes->isActiveWindow());
+        TmtDockablePanel* notes = NotesShownWithTheKeysOnTheMap(h);
+        QVERIFY(notes);
         TmtNotesEditor* editor = TfrmNotesSidebar::Instance()->Editor();
         TmtKeyHandover* handover = h.Main->Docks()->KeyHandover();
         handover->Start(notes, editor);
@@ -218,12 +227,8 @@ private Q_SLOTS:
         TShellHost h;
         TmmTopic* tickets = Tickets(h);
         QVERIFY(tickets);
-        TmtDockablePanel* notes = PopUp(h, NotesSidebarId);
-        h.Main->ShowNotesPanel(true, false);
-        TShellHost::Idle();
-        QVERIFY(notes->isVisible());
-        KeysToTheMap(h);
-        QVERIFY(!notes->isActiveWindow());
+        TmtDockablePanel* notes = NotesShownWithTheKeysOnTheMap(h);
+        QVERIFY(notes);
         TmtNotesEditor* editor = TfrmNotesSidebar::Instance()->Editor();
         QVERIFY(KzGiveKeysBackTo(h.Canvas(), nullptr));
         TmtKeyHandover* handover = h.Main->Docks()->KeyHandover();
