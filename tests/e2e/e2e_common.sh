@@ -383,3 +383,24 @@ click_colour() {
     xdotool mousemove --sync $at click 1
     e2e_sync || fail "the program did not handle the click on colour $1"
 }
+
+# Writes the map $1 of 40,000 topics with $DOCMAP (a copy kept as
+# $T/before.vbrk) and starts the program on it under a file-size limit
+# (ulimit -f, the soft limit only, so that prlimit can lift it) of half the
+# map's size, so that its save fails; waits until the map named $2 is open
+# and the program answers. Sets PID and WID.
+e2e_start_under_file_limit() {
+    local map=$1 name=$2 size limit_kib
+    "$DOCMAP" "$map" 40000 || fail "cannot write $map"
+    cp "$map" "$T/before.vbrk"
+    size=$(stat -c %s "$map")
+    limit_kib=$((size / 2048))
+    [ "$limit_kib" -ge 32 ] || fail "the map of $size bytes is too small for the test"
+    # ulimit -f counts blocks of 1,024 bytes.
+    (ulimit -S -f "$limit_kib" && exec "$BIN" "$map") >"$T/program.log" 2>&1 &
+    PID=$!
+    WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+    xdotool windowactivate --sync "$WID" 2>/dev/null
+    wait_title "$WID" "[$name] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
+    e2e_sync "$WID" 60 || fail "the program did not answer after the map opened"
+}

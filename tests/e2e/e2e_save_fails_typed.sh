@@ -30,19 +30,7 @@ trap 'kill "$WM" 2>/dev/null; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null' EXIT
 
 alive() { e2e_running || fail "the program ended $1 (see $T/program.log)"; }
 
-"$DOCMAP" "$MAP" 40000 || fail "cannot write $MAP"
-cp "$MAP" "$T/before.vbrk"
-SIZE=$(stat -c %s "$MAP")
-LIMIT_KIB=$((SIZE / 2048))
-[ "$LIMIT_KIB" -ge 32 ] || fail "the map of $SIZE bytes is too small for the test"
-
-# ulimit -f counts blocks of 1,024 bytes; the soft limit only, so that it can be lifted.
-(ulimit -S -f "$LIMIT_KIB" && exec "$BIN" "$MAP") >"$T/program.log" 2>&1 &
-PID=$!
-WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-xdotool windowactivate --sync "$WID" 2>/dev/null
-wait_title "$WID" "[typed] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
-e2e_sync "$WID" 60 || fail "the program did not answer after the map opened"
+e2e_start_under_file_limit "$MAP" typed
 
 key Insert
 type_text "added"
