@@ -22,6 +22,15 @@ e2e_run_on_own_x() {
         rm -rf "$dir"
         return 1
     fi
+    # The server takes connections before the run begins (a client that
+    # cannot reach it fails in a way that looks like the program's fault).
+    if ! DISPLAY=":$display" timeout 30 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "e2e: the X server of display :$display takes no connection" >&2
+        cat "$dir/xvfb.log" >&2
+        kill "$srv" 2>/dev/null
+        rm -rf "$dir"
+        return 1
+    fi
     DISPLAY=":$display" "$@"
     rc=$?
     # A failed run says whether its X server was still there, and what the
@@ -70,7 +79,37 @@ e2e_fb_shot() {
     [ -f "${BRC_E2E_FB:-}/Xvfb_screen0" ] && python3 "$(dirname "${BASH_SOURCE[0]}")/xwd_to_png.py" "$BRC_E2E_FB/Xvfb_screen0" "$1"
 }
 
-fail() { echo "e2e: FAILED: $*" >&2; [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; exit 1; }
+# What a failed run leaves for whoever reads the test's output: the end of
+# the program's log and a crash report the program wrote (the run's folders
+# are kept, but a CI machine's are gone with it).
+e2e_tell_program_state() {
+    local log report
+    [ -n "${T:-}" ] && [ -d "$T" ] || return 0
+    log="$T/program.log"
+    if [ -s "$log" ]; then
+        echo "e2e: the end of $log:" >&2
+        tail -n 40 "$log" >&2
+        if grep -q "could not connect to display" "$log"; then
+            if timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1; then
+                echo "e2e: the X server of DISPLAY=$DISPLAY answers now" >&2
+            else
+                echo "e2e: the X server of DISPLAY=$DISPLAY does not answer" >&2
+            fi
+            ls -la /tmp/.X11-unix >&2
+        fi
+    fi
+    while IFS= read -r report; do
+        echo "e2e: crash report $report:" >&2
+        head -n 60 "$report" >&2
+    done < <(find "$T" -name CrashReport.txt 2>/dev/null)
+}
+
+fail() {
+    echo "e2e: FAILED: $*" >&2
+    e2e_tell_program_state
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+    exit 1
+}
 
 # A new folder T under the work folder $1 with a home, XDG folders and a
 # private runtime folder of its own, all exported.
@@ -84,12 +123,20 @@ e2e_private_session() {
 }
 
 # The id of the program's main window (the one whose title ends in the
-# program's name), waiting up to $1 seconds.
+# program's name), waiting up to $1 seconds; gives up at once when the
+# program $PID (when set) has ended.
 main_window() {
-    local until=$((SECONDS + $1)) id
+    local until=$((SECONDS + $1)) id state
     while [ $SECONDS -lt $until ]; do
         id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
         [ -n "$id" ] && { echo "$id"; return 0; }
+        if [ -n "${PID:-}" ]; then
+            state=$(ps -o stat= -p "$PID" 2>/dev/null)
+            if [ -z "$state" ] || [[ "$state" == Z* ]]; then
+                echo "e2e: the program ended before its window showed" >&2
+                return 1
+            fi
+        fi
         sleep 0.5
     done
     return 1
@@ -267,6 +314,7 @@ e2e_fail_keeps_screen() {
     E2E_FAIL_SHOT="$WORK/$1_failed.png"
     fail() {
         echo "e2e: FAILED: $*" >&2
+        e2e_tell_program_state
         e2e_fb_shot "$E2E_FAIL_SHOT"
         [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
         [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
