@@ -44,6 +44,10 @@ Usage:
                     (--seed N [--actions N] [--seconds S] | --replay RECORD)
                     [--save-every N] [--answer-seconds S] [--late-seconds S]
                     [--start-seconds S]
+A crash of a build without sanitizers leaves a core file in the run's folder;
+its threads' stacks (by gdb) go with the fault. BRC_RANDOM_USE_HOLD=S keeps
+the program and its X server S seconds after the actions or the fault, for a
+look from outside (the display is named on stderr).
 Exit code 0: no fault; 1: a fault (described on stderr and in DIR/fault.txt);
 2: the run could not start.
 """
@@ -54,6 +58,7 @@ import json
 import mmap
 import os
 import random
+import resource
 import re
 import shutil
 import signal
@@ -217,7 +222,8 @@ class Program:
             log.write(b"\n--- start %d\n" % self.starts)
             log.flush()
             self.proc = subprocess.Popen(self.command(), stdout=log, stderr=subprocess.STDOUT,
-                                         env=self.environment(), cwd=self.work, start_new_session=True)
+                                         env=self.environment(), cwd=self.work, start_new_session=True,
+                                         preexec_fn=allow_core)
         self.wid = None
         name = "[%s" % os.path.splitext(os.path.basename(self.args.map))[0]
         until = now() + self.args.start_seconds
@@ -243,7 +249,7 @@ class Program:
             return
         rc = self.proc.returncode
         if rc < 0:
-            raise Fault("the program ended by signal %s" % signal.Signals(-rc).name)
+            raise Fault("the program ended by signal %s%s" % (signal.Signals(-rc).name, self.stack_of_core()))
         if rc != 0:
             raise Fault("the program ended with exit code %d" % rc)
 
@@ -286,6 +292,21 @@ class Program:
             return "(gdb did not answer)"
         return r.stdout.decode("utf-8", "replace")[-8000:]
 
+    def stack_of_core(self):
+        """The stacks of the program's threads in its core file (in the run's
+        folder when the system writes cores there), for a crash of a build
+        without sanitizers."""
+        cores = [os.path.join(self.work, n) for n in os.listdir(self.work) if re.fullmatch(r"core(\.\d+)?", n)]
+        if not cores or not shutil.which("gdb"):
+            return "\n(no core file in the run's folder)"
+        core = max(cores, key=os.path.getmtime)
+        try:
+            r = subprocess.run(["gdb", "-batch", "-ex", "bt 60", "-ex", "thread apply all bt 20", self.args.program,
+                                core], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        except subprocess.TimeoutExpired:
+            return "\n(gdb did not read %s in time)" % core
+        return "\ncore %s:\n%s" % (core, r.stdout.decode("utf-8", "replace")[-12000:])
+
     def stop(self):
         if self.proc is None or self.proc.poll() is not None:
             return
@@ -298,6 +319,15 @@ class Program:
         except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
+
+
+def allow_core():
+    """Lets the program write a core file on a crash (where the system's
+    pattern puts it: the run's folder for a plain "core")."""
+    try:
+        resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    except (ValueError, OSError):
+        pass
 
 
 def queued_seconds(pid):
@@ -1107,6 +1137,15 @@ def main():
                         args.fb, os.path.join(work, name)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
+    def hold():
+        """With BRC_RANDOM_USE_HOLD=S, the program and its X server stay S
+        seconds after the actions, for a look from outside at their state."""
+        seconds = float(os.environ.get("BRC_RANDOM_USE_HOLD", "0"))
+        if seconds and program.running():
+            print("random use: holding for %g s on DISPLAY=%s, program %d"
+                  % (seconds, os.environ.get("DISPLAY"), program.proc.pid), file=sys.stderr, flush=True)
+            time.sleep(seconds)
+
     try:
         program.start()
         while True:
@@ -1162,9 +1201,11 @@ def main():
                 program.start()
                 actions.frame_age = 0
             program.check_alive()
+        hold()
     except Fault as e:
         fault = fault_text(e)
         picture()
+        hold()
     finally:
         clipboard.stop()
         try:
