@@ -39,6 +39,8 @@
 #   --topics N      the size of the generated map (default 2000)
 #   --work DIR      where the runs' folders go (default build dir/random-use)
 #   --parallel N    runs at once (default 1), each under an X server of its own
+#   --go-on-after-slow  a window that answers late (but within a minute) is a
+#                   fault noted in the run's result, and the run goes on
 #   --replay FILE   sends the actions of a record again (with --map)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +54,7 @@ WORK=""
 REPLAY=""
 REPLAY_MAP=""
 PARALLEL=1
+GO_ON=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) BUILD=$2; shift 2 ;;
@@ -62,6 +65,7 @@ while [ $# -gt 0 ]; do
     --topics) TOPICS=$2; shift 2 ;;
     --work) WORK=$2; shift 2 ;;
     --parallel) PARALLEL=$2; shift 2 ;;
+    --go-on-after-slow) GO_ON=(--go-on-after-slow); shift ;;
     --replay) REPLAY=$2; shift 2 ;;
     --map) REPLAY_MAP=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -uo/p' "$0" | sed 's/^# \{0,1\}//' | head -n -1; exit 0 ;;
@@ -122,7 +126,7 @@ run_seed() {
     rm -f "$WORK/run-$seed.result"
     echo "random-use: seed $seed on $(basename "$map") for $SECONDS_EACH s"
     BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$map" --seed "$seed" \
-        --seconds "$SECONDS_EACH" --checker "$CHECK" "${MALLOC_CHECK[@]}" >"$log" 2>&1
+        --seconds "$SECONDS_EACH" --checker "$CHECK" "${MALLOC_CHECK[@]}" "${GO_ON[@]}" >"$log" 2>&1
     rc=$?
     actions=$(sed -n 's/.* \([0-9]*\) actions in .*/\1/p' "$log" | tail -n1)
     case $rc in

@@ -1086,6 +1086,9 @@ def main():
     p.add_argument("--checker", help="brc_e2e_check: every save is read back and compared with the "
                                      "program's plain-text export made just before it")
     p.add_argument("--answer-seconds", type=float, default=3)
+    p.add_argument("--go-on-after-slow", action="store_true",
+                   help="a window that answers late (but within --late-seconds) is a fault noted in "
+                        "the run's result, and the run goes on")
     p.add_argument("--start-seconds", type=int, default=180)
     p.add_argument("--late-seconds", type=float, default=60,
                    help="how long a late window is waited for before it counts as frozen")
@@ -1125,6 +1128,7 @@ def main():
     record.flush()
     count = 0
     late = 0
+    slow_answers = []
     checks = checks_skipped = 0
     began = now()
     fault = None
@@ -1189,8 +1193,16 @@ def main():
                     stack = program.stack_of_the_window_thread()
                     raise Fault("the window did not answer within %g s\n%s" % (args.late_seconds, stack))
                 if rc == 0 and own > args.answer_seconds:
-                    picture()
-                    raise Fault("the window answered after %.1f s, %.1f s of it its own" % (waited, own))
+                    slow = "the window answered after %.1f s, %.1f s of it its own" % (waited, own)
+                    if not args.go_on_after_slow:
+                        picture()
+                        raise Fault(slow)
+                    # Noted (with a picture), and the run goes on: the faults
+                    # that come after it are found in the same run.
+                    picture("slow-%d.png" % count)
+                    slow_answers.append("after action %d: %s" % (count, slow))
+                    print("random use: FAULT after action %d: %s (the run goes on)" % (count, slow),
+                          file=sys.stderr, flush=True)
                 if rc == 0:
                     late += 1
                     print("random use: action %d answered after %.1f s, %.1f s of it its own (a busy machine)"
@@ -1219,6 +1231,8 @@ def main():
     summary = ("seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine, "
                "%d saves read back and compared, %d saves without the check") % (
         seed, os.path.basename(args.map), count, now() - began, program.starts, late, checks, checks_skipped)
+    if slow_answers:
+        fault = "\n".join(slow_answers + ([fault] if fault else []))
     if fault:
         with open(os.path.join(work, "fault.txt"), "w") as f:
             f.write(fault + "\n")
