@@ -898,12 +898,18 @@ class Preparation:
         """Export > Plain Text of the whole map into path; None when written, else a note."""
         x = self.x
         self.menu("Export", by_keys)
+        # Whether a menu showed: when none did, the window took neither the
+        # click on the menu bar nor the Alt key (seen with Qt's mouse and
+        # keyboard grabs left on the main window and a view, no pop-up open).
+        # A menu is a window of the program without a title.
+        menu_shown = bool(wait_for(lambda: [w for w in self.others() if not self.title_of(w)], 3))
         x.do("key --clearmodifiers t")
         self.answer()
         dialog = wait_for(lambda: self.shown("Export Scope|Save As"), 30)
         if not dialog:
-            return "no export dialog showed (%s)" % ", ".join(
-                "%r" % self.title_of(w) for w in [self.active()] + self.others())
+            return "no export dialog showed (%s)%s" % (", ".join(
+                "%r" % self.title_of(w) for w in [self.active()] + self.others()),
+                "" if menu_shown else "; no menu showed on %s" % ("Alt+X" if by_keys else "a click on Export"))
         if "Export Scope" in self.title_of(dialog[0]):
             if not self.activate(dialog[0]):
                 return "the export's scope box does not take the keys"
