@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A long random-use run of the program: seeded runs of what a person does
 # (tests/e2e/brc_random_use.py) on the sample maps and a map of 2,000 topics,
-# each under a private X server with openbox, one after the other. Every run
+# each under a private X server with openbox, one after the other (or --parallel
+# at once). Every run
 # keeps a record of its actions; a fault (a crash, a sanitizer's report, an
 # assertion or other error that reaches the report window, a window that does
 # not answer for 3 s, a save it could not check or read back) ends that run and keeps
@@ -19,6 +20,7 @@
 #   bash scripts/random-use.sh                      # 60 minutes over 6 seeds, sanitizer build
 #   bash scripts/random-use.sh --release --minutes 40   # the Release build (build/release-tests)
 #   bash scripts/random-use.sh --minutes 10 --seeds "7 8" --build build/rel
+#   bash scripts/random-use.sh --seeds "1 2 3 4 5 6" --parallel 3   # three runs at once
 #   bash scripts/random-use.sh --replay RECORD --map MAP   # the actions of a record again
 #
 # Options:
@@ -36,6 +38,9 @@
 #                   --topics topics)
 #   --topics N      the size of the generated map (default 2000)
 #   --work DIR      where the runs' folders go (default build dir/random-use)
+#   --parallel N    runs at once (default 1), each under an X server of its own
+#   --go-on-after-slow  a window that answers late (but within a minute) is a
+#                   fault noted in the run's result, and the run goes on
 #   --replay FILE   sends the actions of a record again (with --map)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +53,8 @@ TOPICS=2000
 WORK=""
 REPLAY=""
 REPLAY_MAP=""
+PARALLEL=1
+GO_ON=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) BUILD=$2; shift 2 ;;
@@ -57,6 +64,8 @@ while [ $# -gt 0 ]; do
     --maps) MAPS=$2; shift 2 ;;
     --topics) TOPICS=$2; shift 2 ;;
     --work) WORK=$2; shift 2 ;;
+    --parallel) PARALLEL=$2; shift 2 ;;
+    --go-on-after-slow) GO_ON=(--go-on-after-slow); shift ;;
     --replay) REPLAY=$2; shift 2 ;;
     --map) REPLAY_MAP=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -uo/p' "$0" | sed 's/^# \{0,1\}//' | head -n -1; exit 0 ;;
@@ -110,23 +119,41 @@ read -r -a SEED_LIST <<<"$SEEDS"
 RUNS=${#SEED_LIST[@]}
 SECONDS_EACH=$((MINUTES * 60 / RUNS))
 TABLE="$WORK/runs.txt"
-printf '%-10s %-28s %-8s %s\n' seed map actions result >"$TABLE"
-failed=0
-for i in "${!SEED_LIST[@]}"; do
-    seed=${SEED_LIST[$i]}
-    map=${MAP_LIST[$((i % ${#MAP_LIST[@]}))]}
-    log="$WORK/run-$seed.log"
+
+# One seed's run; its line of the table goes to a file of its own.
+run_seed() {
+    local seed=$1 map=$2 log="$WORK/run-$1.log" rc actions result
+    rm -f "$WORK/run-$seed.result"
     echo "random-use: seed $seed on $(basename "$map") for $SECONDS_EACH s"
     BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$map" --seed "$seed" \
-        --seconds "$SECONDS_EACH" --checker "$CHECK" "${MALLOC_CHECK[@]}" >"$log" 2>&1
+        --seconds "$SECONDS_EACH" --checker "$CHECK" "${MALLOC_CHECK[@]}" "${GO_ON[@]}" >"$log" 2>&1
     rc=$?
     actions=$(sed -n 's/.* \([0-9]*\) actions in .*/\1/p' "$log" | tail -n1)
     case $rc in
     0) result=passed ;;
     77) result=skipped ;;
-    *) result="FAULT (see $log)"; failed=1 ;;
+    *) result="FAULT (see $log)" ;;
     esac
-    printf '%-10s %-28s %-8s %s\n' "$seed" "$(basename "$map")" "${actions:-?}" "$result" >>"$TABLE"
+    printf '%-10s %-28s %-8s %s\n' "$seed" "$(basename "$map")" "${actions:-?}" "$result" >"$WORK/run-$seed.result"
+}
+
+for i in "${!SEED_LIST[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do
+        wait -n
+    done
+    run_seed "${SEED_LIST[$i]}" "${MAP_LIST[$((i % ${#MAP_LIST[@]}))]}" &
+done
+wait
+printf '%-10s %-28s %-8s %s\n' seed map actions result >"$TABLE"
+failed=0
+for seed in "${SEED_LIST[@]}"; do
+    if [ -f "$WORK/run-$seed.result" ]; then
+        cat "$WORK/run-$seed.result" >>"$TABLE"
+        grep -q 'FAULT' "$WORK/run-$seed.result" && failed=1
+    else
+        printf '%-10s %-28s %-8s %s\n' "$seed" - - "FAULT (no result)" >>"$TABLE"
+        failed=1
+    fi
 done
 cat "$TABLE"
 exit $failed

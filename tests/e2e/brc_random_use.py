@@ -44,6 +44,10 @@ Usage:
                     (--seed N [--actions N] [--seconds S] | --replay RECORD)
                     [--save-every N] [--answer-seconds S] [--late-seconds S]
                     [--start-seconds S]
+A crash of a build without sanitizers leaves a core file in the run's folder;
+its threads' stacks (by gdb) go with the fault. BRC_RANDOM_USE_HOLD=S keeps
+the program and its X server S seconds after the actions or the fault, for a
+look from outside (the display is named on stderr).
 Exit code 0: no fault; 1: a fault (described on stderr and in DIR/fault.txt);
 2: the run could not start.
 """
@@ -54,6 +58,7 @@ import json
 import mmap
 import os
 import random
+import resource
 import re
 import shutil
 import signal
@@ -217,7 +222,8 @@ class Program:
             log.write(b"\n--- start %d\n" % self.starts)
             log.flush()
             self.proc = subprocess.Popen(self.command(), stdout=log, stderr=subprocess.STDOUT,
-                                         env=self.environment(), cwd=self.work, start_new_session=True)
+                                         env=self.environment(), cwd=self.work, start_new_session=True,
+                                         preexec_fn=allow_core)
         self.wid = None
         name = "[%s" % os.path.splitext(os.path.basename(self.args.map))[0]
         until = now() + self.args.start_seconds
@@ -243,7 +249,7 @@ class Program:
             return
         rc = self.proc.returncode
         if rc < 0:
-            raise Fault("the program ended by signal %s" % signal.Signals(-rc).name)
+            raise Fault("the program ended by signal %s%s" % (signal.Signals(-rc).name, self.stack_of_core()))
         if rc != 0:
             raise Fault("the program ended with exit code %d" % rc)
 
@@ -286,6 +292,21 @@ class Program:
             return "(gdb did not answer)"
         return r.stdout.decode("utf-8", "replace")[-8000:]
 
+    def stack_of_core(self):
+        """The stacks of the program's threads in its core file (in the run's
+        folder when the system writes cores there), for a crash of a build
+        without sanitizers."""
+        cores = [os.path.join(self.work, n) for n in os.listdir(self.work) if re.fullmatch(r"core(\.\d+)?", n)]
+        if not cores or not shutil.which("gdb"):
+            return "\n(no core file in the run's folder)"
+        core = max(cores, key=os.path.getmtime)
+        try:
+            r = subprocess.run(["gdb", "-batch", "-ex", "bt 60", "-ex", "thread apply all bt 20", self.args.program,
+                                core], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        except subprocess.TimeoutExpired:
+            return "\n(gdb did not read %s in time)" % core
+        return "\ncore %s:\n%s" % (core, r.stdout.decode("utf-8", "replace")[-12000:])
+
     def stop(self):
         if self.proc is None or self.proc.poll() is not None:
             return
@@ -298,6 +319,15 @@ class Program:
         except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)
             self.proc.wait()
+
+
+def allow_core():
+    """Lets the program write a core file on a crash (where the system's
+    pattern puts it: the run's folder for a plain "core")."""
+    try:
+        resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    except (ValueError, OSError):
+        pass
 
 
 def queued_seconds(pid):
@@ -868,12 +898,18 @@ class Preparation:
         """Export > Plain Text of the whole map into path; None when written, else a note."""
         x = self.x
         self.menu("Export", by_keys)
+        # Whether a menu showed: when none did, the window took neither the
+        # click on the menu bar nor the Alt key (seen with Qt's mouse and
+        # keyboard grabs left on the main window and a view, no pop-up open).
+        # A menu is a window of the program without a title.
+        menu_shown = bool(wait_for(lambda: [w for w in self.others() if not self.title_of(w)], 3))
         x.do("key --clearmodifiers t")
         self.answer()
         dialog = wait_for(lambda: self.shown("Export Scope|Save As"), 30)
         if not dialog:
-            return "no export dialog showed (%s)" % ", ".join(
-                "%r" % self.title_of(w) for w in [self.active()] + self.others())
+            return "no export dialog showed (%s)%s" % (", ".join(
+                "%r" % self.title_of(w) for w in [self.active()] + self.others()),
+                "" if menu_shown else "; no menu showed on %s" % ("Alt+X" if by_keys else "a click on Export"))
         if "Export Scope" in self.title_of(dialog[0]):
             if not self.activate(dialog[0]):
                 return "the export's scope box does not take the keys"
@@ -1056,6 +1092,9 @@ def main():
     p.add_argument("--checker", help="brc_e2e_check: every save is read back and compared with the "
                                      "program's plain-text export made just before it")
     p.add_argument("--answer-seconds", type=float, default=3)
+    p.add_argument("--go-on-after-slow", action="store_true",
+                   help="a window that answers late (but within --late-seconds) is a fault noted in "
+                        "the run's result, and the run goes on")
     p.add_argument("--start-seconds", type=int, default=180)
     p.add_argument("--late-seconds", type=float, default=60,
                    help="how long a late window is waited for before it counts as frozen")
@@ -1095,6 +1134,7 @@ def main():
     record.flush()
     count = 0
     late = 0
+    slow_answers = []
     checks = checks_skipped = 0
     began = now()
     fault = None
@@ -1106,6 +1146,15 @@ def main():
         subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "xwd_to_png.py"),
                         args.fb, os.path.join(work, name)], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+
+    def hold():
+        """With BRC_RANDOM_USE_HOLD=S, the program and its X server stay S
+        seconds after the actions, for a look from outside at their state."""
+        seconds = float(os.environ.get("BRC_RANDOM_USE_HOLD", "0"))
+        if seconds and program.running():
+            print("random use: holding for %g s on DISPLAY=%s, program %d"
+                  % (seconds, os.environ.get("DISPLAY"), program.proc.pid), file=sys.stderr, flush=True)
+            time.sleep(seconds)
 
     try:
         program.start()
@@ -1150,8 +1199,16 @@ def main():
                     stack = program.stack_of_the_window_thread()
                     raise Fault("the window did not answer within %g s\n%s" % (args.late_seconds, stack))
                 if rc == 0 and own > args.answer_seconds:
-                    picture()
-                    raise Fault("the window answered after %.1f s, %.1f s of it its own" % (waited, own))
+                    slow = "the window answered after %.1f s, %.1f s of it its own" % (waited, own)
+                    if not args.go_on_after_slow:
+                        picture()
+                        raise Fault(slow)
+                    # Noted (with a picture), and the run goes on: the faults
+                    # that come after it are found in the same run.
+                    picture("slow-%d.png" % count)
+                    slow_answers.append("after action %d: %s" % (count, slow))
+                    print("random use: FAULT after action %d: %s (the run goes on)" % (count, slow),
+                          file=sys.stderr, flush=True)
                 if rc == 0:
                     late += 1
                     print("random use: action %d answered after %.1f s, %.1f s of it its own (a busy machine)"
@@ -1162,9 +1219,11 @@ def main():
                 program.start()
                 actions.frame_age = 0
             program.check_alive()
+        hold()
     except Fault as e:
         fault = fault_text(e)
         picture()
+        hold()
     finally:
         clipboard.stop()
         try:
@@ -1178,6 +1237,8 @@ def main():
     summary = ("seed %d, %s: %d actions in %.0f s, %d starts, %d late answers on a busy machine, "
                "%d saves read back and compared, %d saves without the check") % (
         seed, os.path.basename(args.map), count, now() - began, program.starts, late, checks, checks_skipped)
+    if slow_answers:
+        fault = "\n".join(slow_answers + ([fault] if fault else []))
     if fault:
         with open(os.path.join(work, "fault.txt"), "w") as f:
             f.write(fault + "\n")
