@@ -44,7 +44,8 @@ public:
         } else {
             FDoc = std::make_unique<TEditorHost>();
             Host = FDoc.get();
-            Host->Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml version=\"1\"><p><t>abcdef</t></p></rvxml>");
+            Host->Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rvxml "
+                       "version=\"1\"><p><t>abcdef</t></p></rvxml>");
             Edit = Host->Edit();
         }
         ShellTest::TShellHost::Idle();
@@ -105,7 +106,8 @@ private Q_SLOTS:
         const QString line = u"0123456789ABCDEFGHIJKLMN"_qs; // a line of 24
         for (const bool notes : { false, true }) {
             const char* editor = notes ? "notes" : "document";
-            QTest::addRow("%s, text pasted", editor) << notes << u"text"_qs << line << u"abc0123456789ABCDdef"_qs;
+            QTest::addRow("%s, text pasted", editor)
+                << notes << u"text"_qs << line << u"abc0123456789ABCDdef"_qs;
             QTest::addRow("%s, two lines pasted", editor)
                 << notes << u"text"_qs << u"XY\n"_qs + line << u"abcXY\n0123456789ABCDEFGdef"_qs;
             // Each paragraph of HTML within the limit; joined it is not.
@@ -157,6 +159,55 @@ private Q_SLOTS:
         QCOMPARE(again, expected);
         if (notes)
             QCOMPARE(QString(kept).replace(u"\r\n"_qs, u"\n"_qs), expected);
+    }
+
+    // Delete at the end of a paragraph, Backspace at the start of the next
+    // and a typed key over a selection across both would join them into a
+    // paragraph beyond the limit: refused, with the notice. Within the limit
+    // they join.
+    void joiningBeyondIsRefused_data()
+    {
+        QTest::addColumn<bool>("notes");
+        QTest::addColumn<QString>("second"); // the second paragraph, after "0123456789"
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        const QString both = u"0123456789\nABCDEFGHIJK"_qs; // 10 + 11 characters
+        for (const bool notes : { false, true }) {
+            const char* editor = notes ? "notes" : "document";
+            for (const QString& how : { u"delete"_qs, u"backspace"_qs, u"typed over"_qs })
+                QTest::addRow("%s, %s", editor, qPrintable(how)) << notes << u"ABCDEFGHIJK"_qs << how << both;
+            QTest::addRow("%s, delete within the limit", editor)
+                << notes << u"ABCDEFGHIJ"_qs << u"delete"_qs << u"0123456789ABCDEFGHIJ"_qs;
+        }
+    }
+    void joiningBeyondIsRefused()
+    {
+        QFETCH(bool, notes);
+        QFETCH(QString, second);
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        const LongParagraphsTest::TParagraphLimit limit(20);
+        LongParagraphsTest::TParagraphEditor e(notes);
+        QTextCursor c(e.Edit->document());
+        c.select(QTextCursor::Document);
+        c.insertText(u"0123456789\n"_qs + second);
+        c.setPosition(how == u"backspace" ? 11 : 10);
+        if (how == u"typed over") {
+            c.setPosition(10);
+            c.setPosition(12, QTextCursor::KeepAnchor); // the break and "A"
+        }
+        e.Edit->setTextCursor(c);
+        const int toasts = int(e.Host->H.Ui.Toasts.size());
+        QTest::keyClick(e.Edit,
+            how == u"delete"          ? Qt::Key_Delete
+                : how == u"backspace" ? Qt::Key_Backspace
+                                      : Qt::Key_X);
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(e.Edit->toPlainText(), shown);
+        if (shown.contains(u'\n')) {
+            QCOMPARE(e.Host->H.Ui.Toasts.size(), toasts + 1);
+            QCOMPARE(e.Toasts().last(), LongParagraphsTest::kNotice);
+        }
     }
 };
 

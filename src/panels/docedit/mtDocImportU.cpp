@@ -793,12 +793,57 @@ std::optional<QString> ParagraphCut(const QTextEdit* aEdit, const QString& aText
 
 } // namespace
 
+namespace {
+
+// Whether aKey, a Delete or a Backspace, would join two paragraphs into one
+// longer than aMost characters (or than the longer of the two, when one is
+// longer already). Not in a table, whose cells keep their paragraphs, nor
+// where Backspace takes a paragraph out of its list or its indent first.
+bool JoinsBeyond(const QTextEdit* aEdit, const QKeyEvent* aKey, qint64 aMost)
+{
+    const bool forward = aKey->key() == Qt::Key_Delete;
+    if (!forward && aKey->key() != Qt::Key_Backspace)
+        return false;
+    const QTextCursor c = aEdit->textCursor();
+    if (c.currentTable())
+        return false;
+    const QTextDocument* doc = aEdit->document();
+    if (c.hasSelection()) {
+        if (doc->findBlock(c.selectionStart()) == doc->findBlock(c.selectionEnd()))
+            return false;
+        const TMmLineAt at = MmLineAt(c, aMost);
+        return at.Before + at.After > at.Most;
+    }
+    const QTextBlock block = c.block();
+    QTextBlock other;
+    if (forward && c.atBlockEnd())
+        other = block.next();
+    else if (!forward && c.atBlockStart() && !block.textList() && block.blockFormat().indent() == 0)
+        other = block.previous();
+    if (!other.isValid())
+        return false;
+    const qint64 own = block.length() - 1;
+    const qint64 next = other.length() - 1;
+    return own + next > std::max({ aMost, own, next });
+}
+
+} // namespace
+
 bool MtDocTypedKeyFits(const QTextEdit* aEdit, const QKeyEvent* aKey, bool& aTold)
 {
+    if (aEdit->isReadOnly())
+        return true;
+    const qint64 most = MtDocImportLimits().MaxParagraphCharacters;
+    if (most > 0 && JoinsBeyond(aEdit, aKey, most)) {
+        if (!aTold)
+            MtDocTellParagraphLimit();
+        aTold = true;
+        return false;
+    }
     // A paste's text is measured where it comes in; a line break starts a
     // paragraph of its own.
     const QString typed = aKey->matches(QKeySequence::Paste) ? QString() : aKey->text();
-    if (typed.isEmpty() || !(typed.at(0).isPrint() || typed.at(0).isSurrogate()) || aEdit->isReadOnly())
+    if (typed.isEmpty() || !(typed.at(0).isPrint() || typed.at(0).isSurrogate()))
         return true;
     if (!ParagraphCut(aEdit, typed)) {
         aTold = false;

@@ -31,7 +31,8 @@
 // paragraph of the content longer than that is refused; where the content's
 // first and last paragraphs join the paragraph they go into, what would go
 // beyond is left out, with a notice (MtDocTellParagraphLimit). The keys and
-// an input method are held to the same (MtDocTypedKeyFits, MtDocInputMethod).
+// an input method are held to the same, a Delete or a Backspace that would
+// join two paragraphs beyond it too (MtDocTypedKeyFits, MtDocInputMethod).
 
 #include "storage/import/mmRichImportU.h"
 
@@ -116,7 +117,8 @@ void MtDocTellParagraphLimit();
 
 // Whether aKey may type into aEdit: false when the text it types would make
 // the caret's paragraph longer than the editors take (a paragraph longer
-// already may stay as long). The first refusal after a key that was taken
+// already may stay as long), or when it is a Delete or a Backspace that
+// would join two paragraphs into one that long. The first refusal after a key that was taken
 // says so (aTold keeps that, one for each editor).
 bool MtDocTypedKeyFits(const QTextEdit* aEdit, const QKeyEvent* aKey, bool& aTold);
 
