@@ -47,12 +47,14 @@ inline std::optional<QString> MmCutToFit(const QString& aText, qsizetype aRoom)
 }
 
 // The line (paragraph) that text put in place of a cursor's selection goes
-// into: the characters that stay of it before and after the selection, and
-// the most characters a line may then hold (a line longer than that already
-// may stay as long).
+// into: the characters that stay of it before and after the selection; the
+// most characters a new line may hold (Limit), and the most the lines the
+// text's first and last lines join may hold (Most: a line longer than the
+// limit already may stay as long).
 struct TMmLineAt {
     qsizetype Before = 0;
     qsizetype After = 0;
+    qsizetype Limit = 0;
     qsizetype Most = 0;
 };
 
@@ -64,28 +66,33 @@ inline TMmLineAt MmLineAt(const QTextCursor& aCursor, qsizetype aMaxLine)
     TMmLineAt at;
     at.Before = aCursor.selectionStart() - first.position();
     at.After = last.position() + last.length() - 1 - aCursor.selectionEnd();
+    at.Limit = aMaxLine;
     at.Most = std::max({ aMaxLine, qsizetype(first.length() - 1), qsizetype(last.length() - 1) });
     return at;
 }
 
-// The beginning of aText (line breaks "\n") that keeps every line within
-// aAt.Most characters where it goes: it ends before the first character a
-// line cannot hold, and its last line, which goes on with what follows the
+// The beginning of aText (line breaks "\n") that keeps its lines within
+// aAt's limits where it goes: it ends before the first character a line
+// cannot hold, and its last line, which goes on with what follows the
 // selection, is shortened to leave that room (nothing at all goes in when
 // the text has one line and what stays of the line takes the room).
 inline QString MmLinesThatFit(const QString& aText, const TMmLineAt& aAt)
 {
     QString s = aText;
+    const qsizetype lastBreak = s.lastIndexOf(u'\n');
     qsizetype line = aAt.Before;
+    qsizetype most = aAt.Most;
     qsizetype taken = 0;
     for (; taken < s.size(); ++taken) {
-        if (s.at(taken) == u'\n')
+        if (s.at(taken) == u'\n') {
             line = 0;
-        else if (line++ == aAt.Most)
+            most = taken == lastBreak ? aAt.Most : aAt.Limit;
+        } else if (line++ == most) {
             break;
+        }
     }
     if (taken < s.size())
-        line = aAt.Most;
+        line = most;
     s.truncate(taken);
     if (line + aAt.After > aAt.Most) {
         const qsizetype lastLine = s.size() - (s.lastIndexOf(u'\n') + 1);

@@ -228,19 +228,22 @@ QString WithLineFeeds(const QString& aText)
     return s;
 }
 
-// Leaves out of aPart what would make a paragraph longer than aJoin.Most
-// once aPart goes in at the caret: its first paragraph goes on from
-// aJoin.Before characters, its last is followed by aJoin.After. Everything
-// from the first character a paragraph cannot hold goes; the last paragraph
-// is then shortened to leave room for what follows. True when something went.
+// Leaves out of aPart what would make a paragraph longer than aJoin allows
+// (see MmLinesThatFit) once aPart goes in at the caret: its first paragraph
+// goes on from aJoin.Before characters, its last is followed by
+// aJoin.After. Everything from the first character a paragraph cannot hold
+// goes; the last paragraph is then shortened to leave room for what
+// follows. True when something went.
 bool CutToJoin(QTextDocument& aPart, const TMmLineAt& aJoin)
 {
     const qsizetype whole = aPart.characterCount() - 1;
     qsizetype end = whole;
     qsizetype before = aJoin.Before;
+    const QTextBlock lastBlock = aPart.lastBlock();
     for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
-        if (before + b.length() - 1 > aJoin.Most) {
-            end = b.position() + std::max<qsizetype>(0, aJoin.Most - before);
+        const qsizetype most = b.blockNumber() == 0 || b == lastBlock ? aJoin.Most : aJoin.Limit;
+        if (before + b.length() - 1 > most) {
+            end = b.position() + std::max<qsizetype>(0, most - before);
             break;
         }
         before = 0;
