@@ -26,8 +26,8 @@
 #include "ProgramBenchHost.h"
 
 #include "kz/mtUiServices.h"
-#include "panels/docedit/mtDocImportU.h"
 #include "panels/docedit/DocEditorFormU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 #include "shell/MMViewCntrU.h"
@@ -75,16 +75,6 @@ struct TBoxesHost {
 };
 
 std::unique_ptr<TBoxesHost> gHost;
-
-std::pair<double, double> WindowWait(const std::function<void()>& aStep)
-{
-    TBenchWaitMeter meter;
-    LateWorkMs(20);
-    aStep();
-    DrainEvents();
-    LateWorkMs(20);
-    return { meter.Longest(), meter.LongestCpu() };
-}
 
 // The box, emptied and focused.
 QWidget* OpenBox(TBox aBox)
@@ -152,11 +142,11 @@ void BM_LongLinePasted(benchmark::State& state)
             return;
         }
         QGuiApplication::clipboard()->setText(line);
-        const auto p = WindowWait([&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
+        const auto p = StepWindowWait([&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
         paste[0] = std::max(paste[0], p.first);
         paste[1] = std::max(paste[1], p.second);
         for (const Qt::Key k : { Qt::Key_Backspace, Qt::Key_A, Qt::Key_B }) {
-            const auto w = WindowWait([&] { QTest::keyClick(box, k); });
+            const auto w = StepWindowWait([&] { QTest::keyClick(box, k); });
             key[0] = std::max(key[0], w.first);
             key[1] = std::max(key[1], w.second);
         }
@@ -194,7 +184,7 @@ void BM_LongLinePlaced(benchmark::State& state)
             e->setTextCursor(c);
         }
         DrainEvents();
-        const auto w = WindowWait([&] { QTest::keyClick(box, Qt::Key_A); });
+        const auto w = StepWindowWait([&] { QTest::keyClick(box, Qt::Key_A); });
         key[0] = std::max(key[0], w.first);
         key[1] = std::max(key[1], w.second);
         state.SetIterationTime(key[0] / 1000.0);
