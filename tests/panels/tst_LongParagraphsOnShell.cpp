@@ -140,7 +140,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(e.Edit->toPlainText(), shown);
         QCOMPARE(e.Host->H.Ui.Messages.size(), 0);
-        QCOMPARE(e.Toasts(), QStringList { LongParagraphsTest::kNotice });
+        // (Other notices, of the spelling say, may show meanwhile.)
+        QCOMPARE(e.Toasts().count(LongParagraphsTest::kNotice), 1);
 
         // A key beyond is refused (the notice stays up); a line break is
         // taken, and the new paragraph takes keys.
