@@ -23,6 +23,7 @@
 // ("disable\n") record only the part between them.
 
 #include "BenchMain.h"
+#include "BenchWaitMeter.h"
 #include "MapGenerator.h"
 
 #include "controller/mtControllerU.h"
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace brc::bench {
@@ -82,6 +84,18 @@ inline double LateWorkMs(int aMs)
     QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
     loop.exec();
     return ThreadCpuMs() - cpu;
+}
+
+// Runs aStep and the event loop until quiet, and the event loop a little
+// more; the window's longest wait meanwhile (clock and CPU ms).
+template <class TStep> std::pair<double, double> StepWindowWait(TStep&& aStep)
+{
+    TBenchWaitMeter meter;
+    LateWorkMs(20);
+    aStep();
+    DrainEvents();
+    LateWorkMs(20);
+    return { meter.Longest(), meter.LongestCpu() };
 }
 
 inline int CountTopics(const TMindMap* aMap)

@@ -137,18 +137,6 @@ void BM_CaptionEditOpenCommit(benchmark::State& state)
     state.counters["peak MiB"] = double(BrcPeakRssMiB());
 }
 
-// Runs aStep and the event loop until quiet, and the event loop a little
-// more; the window's longest wait meanwhile (clock and CPU ms).
-template <class TStep> std::pair<double, double> WindowWait(TStep&& aStep)
-{
-    TBenchWaitMeter meter;
-    LateWorkMs(20);
-    aStep();
-    DrainEvents();
-    LateWorkMs(20);
-    return { meter.Longest(), meter.LongestCpu() };
-}
-
 void BM_CaptionEditWindowWait(benchmark::State& state)
 {
     TCaptionHost& h = CaptionHost(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
@@ -166,7 +154,7 @@ void BM_CaptionEditWindowWait(benchmark::State& state)
         // The notice of a caption the editor does not take, told to no one.
         TmtScriptedUiService ui;
         TmtUiServiceGuard guard(&ui);
-        const auto f2 = WindowWait([&] { QTest::keyClick(h.Host.Canvas(), Qt::Key_F2); });
+        const auto f2 = StepWindowWait([&] { QTest::keyClick(h.Host.Canvas(), Qt::Key_F2); });
         QWidget* editor = QApplication::focusWidget();
         const bool opened = editor && editor != h.Host.Canvas();
         if (opened != opens) {
@@ -181,8 +169,8 @@ void BM_CaptionEditWindowWait(benchmark::State& state)
             continue;
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         DrainEvents();
-        const auto key = WindowWait([&] { QTest::keyClick(editor, Qt::Key_X); });
-        const auto ret = WindowWait([&] { QTest::keyClick(editor, Qt::Key_Return); });
+        const auto key = StepWindowWait([&] { QTest::keyClick(editor, Qt::Key_X); });
+        const auto ret = StepWindowWait([&] { QTest::keyClick(editor, Qt::Key_Return); });
         const std::pair<double, double> steps[] = { f2, key, ret };
         double longest = 0;
         for (int i = 1; i < 3; ++i) {

@@ -25,16 +25,6 @@ using namespace brc::bench;
 
 std::unique_ptr<TProgramHost> gHost;
 
-std::pair<double, double> WindowWait(const std::function<void()>& aStep)
-{
-    TBenchWaitMeter meter;
-    LateWorkMs(20);
-    aStep();
-    DrainEvents();
-    LateWorkMs(20);
-    return { meter.Longest(), meter.LongestCpu() };
-}
-
 void BM_InboxCaptureLongLine(benchmark::State& state)
 {
     if (!gHost)
@@ -53,11 +43,11 @@ void BM_InboxCaptureLongLine(benchmark::State& state)
         }
         QPlainTextEdit* box = form->edtNotes;
         QGuiApplication::clipboard()->setText(line);
-        const auto p = WindowWait([&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
+        const auto p = StepWindowWait([&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
         paste[0] = std::max(paste[0], p.first);
         paste[1] = std::max(paste[1], p.second);
         for (const Qt::Key k : { Qt::Key_A, Qt::Key_B, Qt::Key_C }) {
-            const auto w = WindowWait([&] { QTest::keyClick(box, k); });
+            const auto w = StepWindowWait([&] { QTest::keyClick(box, k); });
             key[0] = std::max(key[0], w.first);
             key[1] = std::max(key[1], w.second);
         }

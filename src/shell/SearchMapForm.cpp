@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPalette>
 #include <QPushButton>
@@ -65,6 +66,7 @@ TfrmSearchMap::TfrmSearchMap(TfrmMMViewCntr* aContainer)
     FEdtFind->setClearButtonEnabled(true); // shown only while the box is not empty
     FEdtFind->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
     FEdtFind->setMinimumWidth(ScaleControlSize(220));
+    FEdtFind->setMaxLength(MaxFindLength);
     FEdtFind->installEventFilter(this);
     FBtnNext = new QPushButton(GetLangStr(QStringLiteral("s_SearchMap_Next")), this);
     FBtnNext->setObjectName(QStringLiteral("btnNext"));
@@ -93,6 +95,8 @@ TfrmSearchMap::TfrmSearchMap(TfrmMMViewCntr* aContainer)
     layout->addWidget(FBtnClose);
 
     connect(FEdtFind, &QLineEdit::textChanged, this, &TfrmSearchMap::TextChanged);
+    // A key beyond the limit, or a paste or an input method's text cut to it.
+    connect(FEdtFind, &QLineEdit::inputRejected, this, &TfrmSearchMap::TellLimit);
     connect(FBtnNext, &QPushButton::clicked, this, [this] {
         FindNext();
         FocusSearchBox();
@@ -278,8 +282,20 @@ void TfrmSearchMap::FindPrevious()
     }
 }
 
+void TfrmSearchMap::TellLimit()
+{
+    if (FToldLimit)
+        return;
+    FToldLimit = true;
+    UiService().ShowNotification(
+        GetLangStr(QStringLiteral("s_SearchMap_TooLong")).arg(QLocale().toString(MaxFindLength)), ntWarning,
+        6000);
+}
+
 void TfrmSearchMap::TextChanged(const QString& aText)
 {
+    if (aText.size() < MaxFindLength)
+        FToldLimit = false;
     if (aText.isEmpty()) {
         SetErrorColor(false);
         return;

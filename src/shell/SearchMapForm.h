@@ -10,6 +10,10 @@
 // is open are found after it is opened again. A search that finds nothing
 // paints the box in the skin's error colour and leaves the selection alone.
 //
+// The box takes at most MaxFindLength characters (the box lays its text out
+// whole on every key): a key beyond is refused and of a paste or an input
+// method's text what fits is taken, with a notice.
+//
 // The bar frees itself when it closes (close button, Esc) and then tells its
 // container to forget it and gives the focus back to the map.
 
@@ -29,6 +33,8 @@ class TfrmMMViewCntr;
 class TfrmSearchMap : public TfrmBase {
     Q_OBJECT
 public:
+    static constexpr int MaxFindLength = 1000;
+
     explicit TfrmSearchMap(TfrmMMViewCntr* aContainer);
     ~TfrmSearchMap() override;
 
@@ -68,6 +74,8 @@ private:
     void SetErrorColor(bool aError);
     void TextChanged(const QString& aText);
     void ShowInfo(const QString& aLangKey);
+    // Says that the box took only what fits (once until the text is shorter again).
+    void TellLimit();
     TMindMap* Map() const;
 
     TfrmMMViewCntr* FContainer;
@@ -84,4 +92,5 @@ private:
     std::unique_ptr<TmmTopicList> FTopics;
     bool FShowsError = false;
     bool FClosing = false;
+    bool FToldLimit = false;
 };

@@ -768,7 +768,10 @@ private Q_SLOTS:
     // A paragraph longer than the editor lays out in one go (here 10
     // characters, or 4 pieces in different formats) is refused, whichever
     // way it comes, with a message naming the file (or the clipboard) and
-    // the limit; the document stays as it was.
+    // the limit; the document stays as it was. Of text on the clipboard,
+    // what fits goes in instead, with a notice: a line of the text within
+    // the paragraph the caret is in (here one of 16 characters already,
+    // which may stay as long).
     void overlongParagraphRefused_data()
     {
         QTest::addColumn<QString>("how"); // a file's name (Insert > File...), or "ctrl+v"
@@ -799,8 +802,7 @@ private Q_SLOTS:
                "different formats, the most the editor takes in one paragraph."_qs;
         QTest::newRow("Ctrl+V, text")
             << u"ctrl+v"_qs << QByteArray("short\nabcdefghijk")
-            << u"What is on the clipboard is too large to paste: it has a paragraph of more than 10 "
-               "characters, the most the editor takes in one paragraph."_qs;
+            << u"A paragraph holds at most 10 characters: what would go beyond was not taken."_qs;
     }
     void overlongParagraphRefused()
     {
@@ -823,6 +825,13 @@ private Q_SLOTS:
             h.H.Ui.FileAnswers << Write(dir.filePath(how), content);
             h.Act(QStringLiteral("actInsertFile"))->trigger();
         }
+        if (how == u"ctrl+v") {
+            QTRY_COMPARE(Text(h), u"Before short\nabcdefgand after"_qs);
+            QCOMPARE(h.H.Ui.Messages.size(), 0);
+            QCOMPARE(h.H.Ui.Toasts.size(), 1);
+            QCOMPARE(h.H.Ui.Toasts.first().Msg, message);
+            return;
+        }
         QTRY_VERIFY2(h.H.Ui.Messages.size() == 1, qPrintable(Text(h).left(200)));
         QCOMPARE(Shown(h), message);
         QCOMPARE(h.H.Ui.Messages.first().Flags, unsigned(MB_OK | MB_ICONERROR));
@@ -831,6 +840,8 @@ private Q_SLOTS:
 
     // A text of exactly the most characters (and a paragraph of exactly the
     // most in one) goes in, whichever way it comes: the limit is "more than".
+    // It goes into an emptied paragraph: joined to none, its paragraphs are
+    // exactly as long as the limit allows.
     void exactlyTheLimitGoesIn_data()
     {
         QTest::addColumn<QString>("how");
@@ -850,7 +861,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TEditorHost h;
         h.Load(kImportBase);
-        h.Caret(7);
+        h.SelectRange(0, 16);
+        h.Key(QKeySequence(Qt::Key_Delete));
+        QCOMPARE(Text(h), QString());
         if (how == u"ctrl+v") {
             auto* mime = new QMimeData;
             mime->setText(QString::fromUtf8(content));
@@ -858,9 +871,10 @@ private Q_SLOTS:
         } else {
             DropFiles(h.Edit(), { Write(dir.filePath(how), content) });
         }
-        QTRY_VERIFY2(Text(h) != u"Before and after"_qs || !h.H.Ui.Messages.isEmpty(), "nothing happened");
+        QTRY_VERIFY2(!Text(h).isEmpty() || !h.H.Ui.Messages.isEmpty(), "nothing happened");
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(Shown(h)));
-        QCOMPARE(Text(h), u"Before abcdefghij\nklmnopqrsand after"_qs);
+        QCOMPARE(Text(h), u"abcdefghij\nklmnopqrs"_qs);
+        QCOMPARE(h.H.Ui.Toasts.size(), 0);
     }
 
     // Content goes in in slices of whole paragraphs (here a few characters

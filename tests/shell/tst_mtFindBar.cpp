@@ -15,7 +15,10 @@
 #include "view/base/AppSkinsU.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLocale>
 
 using namespace ShellTest;
 
@@ -230,6 +233,40 @@ private Q_SLOTS:
         bar = OpenBar(h);
         Type(h, QStringLiteral("late"));
         QCOMPARE(Caption(h.Selected()), QStringLiteral("late"));
+    }
+
+    // The box holds at most its limit: of a paste or an input method's text
+    // what fits goes in, with a notice, and is searched for; a key beyond is
+    // refused.
+    void longTextIsCutToTheBox()
+    {
+        TShellHost h;
+        const int most = TfrmSearchMap::MaxFindLength;
+        const QString caption = QString(most, u'x') + u"y"_qs;
+        h.NewMapWith(QStringLiteral("Center"), { QStringLiteral("one"), caption });
+        TfrmSearchMap* bar = OpenBar(h);
+        QApplication::clipboard()->setText(QString(most + 500, u'x'));
+        QTest::keyClick(bar->edtFind(), Qt::Key_V, Qt::ControlModifier);
+        TShellHost::Idle();
+        QCOMPARE(bar->edtFind()->text(), QString(most, u'x'));
+        const QString notice = u"The search box holds at most "_qs + QLocale().toString(most)
+            + u" characters: what would go beyond was not taken."_qs;
+        QCOMPARE(h.Ui.Toasts.size(), 1);
+        QCOMPARE(h.Ui.Toasts.first().Msg, notice);
+        QCOMPARE(Caption(h.Selected()), caption);
+        QVERIFY(!bar->ShowsError());
+
+        QTest::keyClick(bar->edtFind(), Qt::Key_Y);
+        TShellHost::Idle();
+        QCOMPARE(bar->edtFind()->text(), QString(most, u'x'));
+
+        bar->edtFind()->selectAll();
+        QInputMethodEvent im;
+        im.setCommitString(QString(most + 1, u'z'));
+        QApplication::sendEvent(bar->edtFind(), &im);
+        TShellHost::Idle();
+        QCOMPARE(bar->edtFind()->text(), QString(most, u'z'));
+        QCOMPARE(h.Ui.Toasts.last().Msg, notice);
     }
 };
 

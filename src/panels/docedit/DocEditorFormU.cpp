@@ -169,6 +169,12 @@ void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
     }
     if (FForm->HandleEditorKey(aEvent))
         return;
+    // A paragraph is laid out whole on every change: it takes what it can
+    // lay out quickly.
+    if (!MtDocTypedKeyFits(this, aEvent, FToldLimit)) {
+        aEvent->accept();
+        return;
+    }
     const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(aEvent);
     // A key of the editor's commands that nothing here used (a command not
@@ -178,6 +184,12 @@ void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
     if (document()->blockCount() > blocks
         && (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter))
         FForm->NewParagraphTyped();
+}
+
+void TmtDocTextEdit::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    MtDocInputMethod(this, aEvent, FToldLimit,
+        [this](QInputMethodEvent* aFitting) { QTextEdit::inputMethodEvent(aFitting); });
 }
 
 void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)

@@ -87,6 +87,7 @@ public:
 protected:
     bool event(QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
     void focusInEvent(QFocusEvent* aEvent) override;
     void paintEvent(QPaintEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
@@ -108,6 +109,8 @@ private:
     bool DropOwnSelection(QDropEvent* aEvent);
     TfrmDocEditor* FForm;
     bool FInDrop = false;
+    // A key refused at the paragraph limit was told (see MtDocTypedKeyFits).
+    bool FToldLimit = false;
 };
 
 class TfrmDocEditor : public TfrmBaseDocEditor {

@@ -3,6 +3,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtOutOfMemoryU.h"
+#include "common/mtTextFitU.h"
 #include "export/office/KzMsOfficeUtilsU.h"
 #include "kz/KzMainThreadCallU.h"
 #include "kz/KzProgressU.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -209,7 +212,60 @@ struct TImportRead {
     QList<QPair<int, int>> Slices;
     QList<TmmRichImport::TPicturePlace> Pictures;
     qint64 Characters = 0;
+    // The paragraph the content goes into at the caret (see
+    // MmLinesThatFit); whether the content was cut to fit it.
+    std::optional<TMmLineAt> Join;
+    bool Cut = false;
 };
+
+// Plain text with its line ends made "\n" (as the editor takes them all).
+QString WithLineFeeds(const QString& aText)
+{
+    QString s = MmTextThatFits(aText, aText.size());
+    for (QChar& ch : s)
+        if (ch == u'\r' || ch == QChar::ParagraphSeparator)
+            ch = u'\n';
+    return s;
+}
+
+// Leaves out of aPart what would make a paragraph longer than aJoin allows
+// (see MmLinesThatFit) once aPart goes in at the caret: its first paragraph
+// goes on from aJoin.Before characters, its last is followed by
+// aJoin.After. Everything from the first character a paragraph cannot hold
+// goes; the last paragraph is then shortened to leave room for what
+// follows. True when something went.
+bool CutToJoin(QTextDocument& aPart, const TMmLineAt& aJoin)
+{
+    const qsizetype whole = aPart.characterCount() - 1;
+    qsizetype end = whole;
+    qsizetype before = aJoin.Before;
+    const QTextBlock lastBlock = aPart.lastBlock();
+    for (QTextBlock b = aPart.begin(); b.isValid(); b = b.next()) {
+        const qsizetype most = b.blockNumber() == 0 || b == lastBlock ? aJoin.Most : aJoin.Limit;
+        if (before + b.length() - 1 > most) {
+            end = b.position() + std::max<qsizetype>(0, most - before);
+            break;
+        }
+        before = 0;
+    }
+    const QTextBlock last = aPart.findBlock(int(end));
+    const bool first = last.blockNumber() == 0;
+    const qsizetype line = end - last.position() + (first ? aJoin.Before : 0);
+    if (line + aJoin.After > aJoin.Most) {
+        end -= std::min(line + aJoin.After - aJoin.Most, end - last.position());
+        if (first && aJoin.Before + (end - last.position()) + aJoin.After > aJoin.Most)
+            end = 0;
+    }
+    if (end > 0 && aPart.characterAt(int(end - 1)).isHighSurrogate())
+        --end;
+    if (end >= whole)
+        return false;
+    QTextCursor c(&aPart);
+    c.setPosition(int(end));
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    return true;
+}
 
 // Reads aSource into aRead.Doc (on the worker).
 void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget, TKzProgress& aProgress,
@@ -253,7 +309,15 @@ void ReadSource(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTa
     } else if (kind == TmmRichKind::Html && aSource.Bytes.isEmpty()) {
         aRead.Doc = markup(aSource.Text, TmmRichKind::Html);
     } else if (kind == TmmRichKind::Text && aSource.Bytes.isEmpty()) {
-        aRead.Doc = TmmRichImport::ReadText(aSource.Text, QString(), limits);
+        // Of a line longer than a paragraph takes, the part that fits.
+        QString text = aSource.Text;
+        if (aRead.Join) {
+            text = WithLineFeeds(text);
+            const qsizetype all = text.size();
+            text = MmLinesThatFit(text, *aRead.Join);
+            aRead.Cut = text.size() < all;
+        }
+        aRead.Doc = TmmRichImport::ReadText(text, QString(), limits);
     } else {
         aRead.Doc = read(aSource.Bytes, kind);
     }
@@ -637,6 +701,8 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
     work.Limits = aTarget.Limits;
     work.Prepare = aTarget.Prepare;
     TImportRead read;
+    if (aTarget.Limits.MaxParagraphCharacters > 0 && edit)
+        read.Join = MmLineAt(edit->textCursor(), aTarget.Limits.MaxParagraphCharacters);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -671,6 +737,13 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
             TmmRichImport::ResolvePictures(part, base, readLocal, name, work.Limits);
             if (work.Prepare)
                 work.Prepare(part);
+            if (read.Join) {
+                // A whole document begins a paragraph of its own.
+                TMmLineAt join = *read.Join;
+                if (read.OwnParagraphs)
+                    join.Before = 0;
+                read.Cut = CutToJoin(part, join) || read.Cut;
+            }
             read.Characters = part.characterCount() - 1;
             PlanInsertion(read);
             if (MtDocImportTuning().AfterReading)
@@ -688,6 +761,8 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
         InsertInSlices(read, edit, run);
         if (ImportTracing())
             std::fprintf(stderr, "import: inserted in %lld ms\n", static_cast<long long>(clock.restart()));
+        if (read.Cut)
+            MtDocTellParagraphLimit();
     } catch (const EKzCancelled&) {
         // What was read goes back to the system.
         MmReleaseFreedMemorySoon();
@@ -701,4 +776,94 @@ bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTar
         return false;
     }
     return true;
+}
+
+void MtDocTellParagraphLimit()
+{
+    UiService().ShowNotification(GetLangStrFmt(QStringLiteral("sDocEditorParagraphLimit"),
+                                     { QLocale().toString(MtDocImportLimits().MaxParagraphCharacters) }),
+        ntWarning, 6000);
+}
+
+namespace {
+
+// Of aText typed into aEdit, the part its paragraph takes; none when all of it.
+std::optional<QString> ParagraphCut(const QTextEdit* aEdit, const QString& aText)
+{
+    const qint64 most = MtDocImportLimits().MaxParagraphCharacters;
+    return most > 0 ? MmCutToLine(aText, aEdit->textCursor(), most) : std::nullopt;
+}
+
+} // namespace
+
+namespace {
+
+// Whether aKey, a Delete or a Backspace, would join two paragraphs into one
+// longer than aMost characters (or than the longer of the two, when one is
+// longer already). Not in a table, whose cells keep their paragraphs, nor
+// where Backspace takes a paragraph out of its list or its indent first.
+bool JoinsBeyond(const QTextEdit* aEdit, const QKeyEvent* aKey, qint64 aMost)
+{
+    const bool forward = aKey->key() == Qt::Key_Delete;
+    if (!forward && aKey->key() != Qt::Key_Backspace)
+        return false;
+    const QTextCursor c = aEdit->textCursor();
+    if (c.currentTable())
+        return false;
+    const QTextDocument* doc = aEdit->document();
+    if (c.hasSelection()) {
+        if (doc->findBlock(c.selectionStart()) == doc->findBlock(c.selectionEnd()))
+            return false;
+        const TMmLineAt at = MmLineAt(c, aMost);
+        return at.Before + at.After > at.Most;
+    }
+    const QTextBlock block = c.block();
+    QTextBlock other;
+    if (forward && c.atBlockEnd())
+        other = block.next();
+    else if (!forward && c.atBlockStart() && !block.textList() && block.blockFormat().indent() == 0)
+        other = block.previous();
+    if (!other.isValid())
+        return false;
+    const qint64 own = block.length() - 1;
+    const qint64 next = other.length() - 1;
+    return own + next > std::max({ aMost, own, next });
+}
+
+} // namespace
+
+bool MtDocTypedKeyFits(const QTextEdit* aEdit, const QKeyEvent* aKey, bool& aTold)
+{
+    if (aEdit->isReadOnly())
+        return true;
+    const qint64 most = MtDocImportLimits().MaxParagraphCharacters;
+    if (most > 0 && JoinsBeyond(aEdit, aKey, most)) {
+        if (!aTold)
+            MtDocTellParagraphLimit();
+        aTold = true;
+        return false;
+    }
+    // A paste's text is measured where it comes in; a line break starts a
+    // paragraph of its own.
+    const QString typed = aKey->matches(QKeySequence::Paste) ? QString() : aKey->text();
+    if (typed.isEmpty() || !(typed.at(0).isPrint() || typed.at(0).isSurrogate()))
+        return true;
+    if (!ParagraphCut(aEdit, typed)) {
+        aTold = false;
+        return true;
+    }
+    if (!aTold)
+        MtDocTellParagraphLimit();
+    aTold = true;
+    return false;
+}
+
+void MtDocInputMethod(const QTextEdit* aEdit, QInputMethodEvent* aEvent, bool& aTold,
+    const std::function<void(QInputMethodEvent*)>& aPass)
+{
+    const bool cut = MmPassFittingInput(
+        aEvent, [aEdit](const QString& aText) { return ParagraphCut(aEdit, aText); }, aPass);
+    if (cut && !aTold)
+        MtDocTellParagraphLimit();
+    aTold = aTold || cut;
 }

@@ -26,7 +26,13 @@
 // content goes in takes back what went in, as a Cancel does.
 //
 // What one paragraph costs Qt to lay out is paid at once on the window's
-// thread: a single paragraph cannot be laid out in parts.
+// thread: a single paragraph cannot be laid out in parts. So a paragraph
+// takes at most the limits' MaxParagraphCharacters from the person: a
+// paragraph of the content longer than that is refused; where the content's
+// first and last paragraphs join the paragraph they go into, what would go
+// beyond is left out, with a notice (MtDocTellParagraphLimit). The keys and
+// an input method are held to the same, a Delete or a Backspace that would
+// join two paragraphs beyond it too (MtDocTypedKeyFits, MtDocInputMethod).
 
 #include "storage/import/mmRichImportU.h"
 
@@ -37,6 +43,8 @@
 #include <functional>
 
 class ImmDocStyleSheet;
+class QInputMethodEvent;
+class QKeyEvent;
 class QTextDocument;
 class QTextEdit;
 class TKzProgress;
@@ -102,3 +110,19 @@ QList<QPair<int, int>> MtDocPieces(const QTextDocument& aDoc, int aChars);
 // above). True when the content went in; false when it was refused or could
 // not be read (the person has been told), or was cancelled.
 bool MtImportIntoEditor(const TmtDocImportSource& aSource, const TmtDocImportTarget& aTarget);
+
+// Says in a notice that a paragraph takes at most the editors' limit and
+// what would have gone beyond was not taken.
+void MtDocTellParagraphLimit();
+
+// Whether aKey may type into aEdit: false when the text it types would make
+// the caret's paragraph longer than the editors take (a paragraph longer
+// already may stay as long), or when it is a Delete or a Backspace that
+// would join two paragraphs into one that long. The first refusal after a key that was taken
+// says so (aTold keeps that, one for each editor).
+bool MtDocTypedKeyFits(const QTextEdit* aEdit, const QKeyEvent* aKey, bool& aTold);
+
+// Of what an input method commits into aEdit, what keeps the paragraph
+// within the limit goes to aPass (the editor's own handling), told as above.
+void MtDocInputMethod(const QTextEdit* aEdit, QInputMethodEvent* aEvent, bool& aTold,
+    const std::function<void(QInputMethodEvent*)>& aPass);

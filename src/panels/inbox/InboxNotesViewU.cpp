@@ -236,16 +236,11 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
 void TInboxNoteEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 {
     // Of what the input method commits, what fits is taken.
-    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
-    if (!fits) {
-        QPlainTextEdit::inputMethodEvent(aEvent);
-        return;
-    }
-    if (!FToldLimit)
+    const bool cut = MmPassFittingInput(
+        aEvent, [this](const QString& aText) { return MmCutToFit(aText, Room()); },
+        [this](QInputMethodEvent* aFitting) { QPlainTextEdit::inputMethodEvent(aFitting); });
+    if (cut && !FToldLimit)
         TellLimit();
-    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
-    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)

@@ -316,7 +316,19 @@ void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
             break;
         }
     }
+    // A paragraph is laid out whole on every change: it takes what it can
+    // lay out quickly.
+    if (!MtDocTypedKeyFits(this, e, FToldLimit)) {
+        e->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(e);
+}
+
+void TmtNotesEditor::inputMethodEvent(QInputMethodEvent* aEvent)
+{
+    MtDocInputMethod(this, aEvent, FToldLimit,
+        [this](QInputMethodEvent* aFitting) { QTextEdit::inputMethodEvent(aFitting); });
 }
 
 void TmtNotesEditor::mousePressEvent(QMouseEvent* e)

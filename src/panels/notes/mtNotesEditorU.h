@@ -13,6 +13,8 @@
 // - keys: Esc, Ctrl+B / Ctrl+I / Ctrl+U are reported to the owner; Ctrl+Y
 //   redoes; Ctrl+Tab is swallowed; a left click on a detected web address
 //   opens it.
+// A paragraph takes what the document editor's does from keys, an input
+// method, a paste or a drop (see panels/docedit/mtDocImportU.h).
 
 #include "controller/mtViewIntfU.h"
 #include "kz/widgets/mtTextEditsU.h"
@@ -100,6 +102,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* aEvent) override; // claims its character-style keys
     void keyPressEvent(QKeyEvent* aEvent) override;
+    void inputMethodEvent(QInputMethodEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
     bool canInsertFromMimeData(const QMimeData* aSource) const override;
@@ -120,4 +123,6 @@ private:
     int FZoom = 100;
     QPoint FPressPos;
     bool FInDrop = false;
+    // A key refused at the paragraph limit was told (see MtDocTypedKeyFits).
+    bool FToldLimit = false;
 };

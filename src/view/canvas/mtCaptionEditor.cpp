@@ -49,37 +49,9 @@ std::optional<QString> TmtCaptionEditor::CutToFit(const QString& aText) const
 {
     const QTextCursor c = textCursor();
     const std::optional<QString> withinTotal = MmCutToFit(aText, MmRoomAt(c, MaxTextLength));
-    QString s = withinTotal.value_or(MmTextThatFits(aText, aText.size()));
-    // The line the text goes into: what stays of it before and after the
-    // selection; a line longer than the limit already may stay so long.
-    const QTextDocument* doc = document();
-    const QTextBlock first = doc->findBlock(c.selectionStart());
-    const QTextBlock last = doc->findBlock(c.selectionEnd());
-    const qsizetype before = c.selectionStart() - first.position();
-    const qsizetype after = last.position() + last.length() - 1 - c.selectionEnd();
-    const qsizetype most
-        = std::max({ MaxLineLength, qsizetype(first.length() - 1), qsizetype(last.length() - 1) });
-    qsizetype line = before;
-    qsizetype taken = 0;
-    for (; taken < s.size(); ++taken) {
-        if (s.at(taken) == u'\n')
-            line = 0;
-        else if (line++ == most)
-            break;
-    }
-    if (taken < s.size())
-        line = most;
-    s.truncate(taken);
-    // The text's last line goes on with what follows the selection.
-    if (line + after > most) {
-        const qsizetype lastLine = s.size() - (s.lastIndexOf(u'\n') + 1);
-        s.chop(std::min(line + after - most, lastLine));
-        if (s.lastIndexOf(u'\n') < 0 && before + s.size() + after > most)
-            s.clear();
-    }
-    if (!s.isEmpty() && s.back().isHighSurrogate())
-        s.chop(1);
-    if (!withinTotal && s.size() == MmTextThatFits(aText, aText.size()).size())
+    const QString whole = MmTextThatFits(aText, aText.size());
+    QString s = MmLinesThatFit(withinTotal.value_or(whole), MmLineAt(c, MaxLineLength));
+    if (!withinTotal && s.size() == whole.size())
         return std::nullopt;
     return s;
 }
@@ -114,16 +86,11 @@ void TmtCaptionEditor::InsertFitting(const QString& aText)
 void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 {
     // Of what the input method commits, what fits is taken.
-    const std::optional<QString> fits = CutToFit(aEvent->commitString());
-    if (!fits) {
-        QPlainTextEdit::inputMethodEvent(aEvent);
-        return;
-    }
-    if (!FToldLimit)
+    const bool cut = MmPassFittingInput(
+        aEvent, [this](const QString& aText) { return CutToFit(aText); },
+        [this](QInputMethodEvent* aFitting) { QPlainTextEdit::inputMethodEvent(aFitting); });
+    if (cut && !FToldLimit)
         TellLimit();
-    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
-    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)

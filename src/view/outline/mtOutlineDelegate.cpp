@@ -101,16 +101,11 @@ void TOutlineEditLink::keyPressEvent(QKeyEvent* aEvent)
 void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
 {
     // Of what the input method commits, what fits is taken.
-    const std::optional<QString> fits = MmCutToFit(aEvent->commitString(), Room());
-    if (!fits) {
-        QPlainTextEdit::inputMethodEvent(aEvent);
-        return;
-    }
-    if (!FToldLimit)
+    const bool cut = MmPassFittingInput(
+        aEvent, [this](const QString& aText) { return MmCutToFit(aText, Room()); },
+        [this](QInputMethodEvent* aFitting) { QPlainTextEdit::inputMethodEvent(aFitting); });
+    if (cut && !FToldLimit)
         TellLimit();
-    QInputMethodEvent cut(aEvent->preeditString(), aEvent->attributes());
-    cut.setCommitString(*fits, aEvent->replacementStart(), aEvent->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&cut);
 }
 
 void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
