@@ -5,7 +5,9 @@
 # (a wait for that program would take far longer):
 #   1. a click on Alpha, Ctrl+H: the hyperlink dialog opens (without a link
 #      from the clipboard), "https://example.invalid/typed" typed, Return;
-#      Esc closes the hyperlinks pop-up that shows the new link;
+#      Esc closes the hyperlinks pop-up that shows the new link; Ctrl+Shift+B
+#      opens the dialog that offers the clipboard's text as topics, empty and
+#      without a message, and Esc closes it;
 #   2. a click on Alpha and Ctrl+Y open Alpha's document, "kept words" typed, Ctrl+A; Paste as
 #      Text (Ctrl+Shift+V) and Paste Special (the editor's Edit menu, S) each
 #      say in a message box that the clipboard did not answer (Return closes
@@ -98,6 +100,18 @@ probe_key Return
 wait_gone '^Edit Hyperlink$' 30 || fail "Return did not close the hyperlink dialog"
 # (The new link shows in the hyperlinks pop-up, which Esc closes.)
 probe_key Escape
+
+# The dialog that offers the clipboard's text as topics opens empty, without
+# a message.
+MULTI='^Insert multiple topics in linear mode$'
+click_alpha
+probe_key ctrl+shift+b
+wait_shown "$MULTI" 30 >/dev/null || fail "Ctrl+Shift+B opened no dialog"
+e2e_sync || fail "the dialog of Ctrl+Shift+B does not answer"
+[ -z "$(xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null)" ] \
+    || fail "the dialog of Ctrl+Shift+B showed a message"
+probe_key Escape
+wait_gone "$MULTI" 30 || fail "Esc did not close the dialog of Ctrl+Shift+B"
 
 # 2. The document editor's pastes, and its Find.
 click_alpha
