@@ -96,6 +96,12 @@ public:
                 offered << a;
                 out.Formats << AtomName(FConn, a);
             }
+        // The data of the MIME type aFormat when offered (empty when not);
+        // false when the owner did not answer.
+        const auto fetch = [&](const QString& aFormat, QByteArray& aData) {
+            const qsizetype at = out.Formats.indexOf(aFormat);
+            return at < 0 || Convert(offered.at(at), aData, type);
+        };
         if (aWant & kcwText) {
             const struct {
                 const char* Name;
@@ -124,11 +130,8 @@ public:
                 if (f.startsWith(QLatin1String("image/")) && !kinds.contains(f))
                     kinds << f;
             for (const QString& f : std::as_const(kinds)) {
-                const qsizetype at = out.Formats.indexOf(f);
-                if (at < 0)
-                    continue;
                 QByteArray data;
-                if (!Convert(offered.at(at), data, type))
+                if (!fetch(f, data))
                     return out;
                 if (data.isEmpty())
                     continue;
@@ -140,11 +143,8 @@ public:
         if (aWant & kcwRich)
             for (const QString& f : { QStringLiteral("text/html"), QStringLiteral("text/rtf"),
                      QStringLiteral("application/rtf") }) {
-                const qsizetype at = out.Formats.indexOf(f);
-                if (at < 0)
-                    continue;
                 QByteArray data;
-                if (!Convert(offered.at(at), data, type))
+                if (!fetch(f, data))
                     return out;
                 if (!data.isEmpty())
                     out.Rich.insert(f, f == QLatin1String("text/html") ? HtmlAsUtf8(data) : data);

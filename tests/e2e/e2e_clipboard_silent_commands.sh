@@ -36,22 +36,7 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_start clipcommands -- "$0" "$@"
 MAP="$T/commands.vbrk"
 CLIPPID=
-cleanup() {
-    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
-    kill "$WM" 2>/dev/null
-}
-trap cleanup EXIT
-
-# The clipboard helper with "$@" takes the clipboard (the one before ends).
-hold_clipboard() {
-    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
-    coproc CLIPPROC { "$CLIP" "$@"; }
-    CLIPPID=$CLIPPROC_PID
-    local ready
-    read -r -t 30 ready <&"${CLIPPROC[0]}"
-    [ "$ready" = ready ] || fail "the clipboard helper did not take the clipboard"
-}
+trap e2e_end_clipboard_program_wm EXIT
 
 # The keys $@, after which the program has handled them within a few seconds
 # (a wait for the silent program lasts as long as it holds the clipboard; Qt
@@ -87,7 +72,7 @@ click_alpha() {
 
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 e2e_open_map "$MAP"
-hold_clipboard silent
+e2e_hold_clipboard silent
 e2e_x --sync "$WID" "$PROBE_S" || fail "the window did not answer after the clipboard changed hands"
 
 # 1. The hyperlink dialog.
@@ -144,7 +129,7 @@ DOC=$("$CHECK" --doc "$MAP" Alpha)
 [ "$DOC" = "kept words" ] || fail "Alpha's document reads \"$DOC\", not \"kept words\""
 
 # 4. A slow program's link and text still come over.
-hold_clipboard slow 200 "https://example.invalid/slow"
+e2e_hold_clipboard slow 200 "https://example.invalid/slow"
 e2e_sync || fail "the program did not answer after the slow program took the clipboard"
 click_alpha
 key ctrl+h
