@@ -208,6 +208,10 @@ void TmtCbMgr::RefreshFlags()
 
 bool TmtCbMgr::ReadOtherProgramsContent(bool aPicture)
 {
+    // Another program may have taken the clipboard after the last notice of
+    // a change: Qt's clipboard would ask it, on the window's thread.
+    if (!FOtherProgram && SystemClipboard() && KzClipboardHeldByOtherProgram())
+        RefreshFlags();
     if (!FOtherProgram || (FOtherTextRead && (FOtherPictureRead || !aPicture)))
         return true;
     const bool picture = aPicture && !FOtherPictureRead;
@@ -360,16 +364,20 @@ QString TmtCbMgr::GetAsAnsiString() { return GetAsWideString(); }
 
 QString TmtCbMgr::GetAsWideString()
 {
+    if (!ReadOtherProgramsContent(false))
+        return QString();
     if (FOtherProgram)
-        return ReadOtherProgramsContent(false) ? FOtherText : QString();
+        return FOtherText;
     const QClipboard* cb = SystemClipboard();
     return cb && (FHasWideString || FHasAnsiString) ? cb->text() : QString();
 }
 
 QImage TmtCbMgr::GetAsBitmap()
 {
+    if (!ReadOtherProgramsContent(true))
+        return QImage();
     if (FOtherProgram)
-        return ReadOtherProgramsContent(true) ? FOtherPicture : QImage();
+        return FOtherPicture;
     // Read by the bounded picture reader before a decoder sees the bytes
     // (Qt's own conversion would hand them over unchecked).
     const QClipboard* cb = SystemClipboard();

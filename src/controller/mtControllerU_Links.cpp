@@ -23,6 +23,7 @@
 #include "controller/mtPanelIntfU.h"
 #include "controller/mtShellIntfU.h"
 #include "controller/mtViewIntfU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzFileUtils.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
@@ -32,7 +33,6 @@
 #include "model/topic/mmHyperlinkU.h"
 #include "model/topic/mmTopicImageU.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -197,11 +197,11 @@ bool TmtAppLinks::ShowAddHyperlinkDlg(TmmTopic* aTopic)
     if (!map || !aTopic || !FServices.Dialogs)
         return false;
     auto link = std::make_unique<TmmHyperLink>();
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const QString text = app->clipboard()->text().trimmed();
-        if (TmtHelperText::IsUrl(text))
-            link->SetUrl(text);
-    }
+    // A link on the clipboard is offered; another program's is awaited only
+    // briefly (the dialog opens without it when that program does not answer).
+    const QString text = KzClipboardTextForPrefill().trimmed();
+    if (TmtHelperText::IsUrl(text))
+        link->SetUrl(text);
     link->SetIsDefault(!aTopic->FindDefaultLink(false));
     if (!FServices.Dialogs->EditHyperlink(aTopic, *link, true))
         return false;

@@ -7,7 +7,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
@@ -42,6 +44,18 @@ QString AtomName(xcb_connection_t* c, xcb_atom_t aAtom)
     const QString name = QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
     std::free(r);
     return name;
+}
+
+// Browsers hand over HTML in UTF-16 (with its byte order mark) as often as
+// in UTF-8.
+QByteArray HtmlAsUtf8(const QByteArray& aData)
+{
+    const bool utf16 = aData.startsWith("\xFF\xFE") || aData.startsWith("\xFE\xFF");
+    if (!utf16)
+        return aData;
+    // The mark gives the byte order.
+    QStringDecoder decode(QStringConverter::Utf16);
+    return QString(decode(aData)).toUtf8();
 }
 
 struct TFreeEvent {
@@ -82,6 +96,12 @@ public:
                 offered << a;
                 out.Formats << AtomName(FConn, a);
             }
+        // The data of the MIME type aFormat when offered (empty when not);
+        // false when the owner did not answer.
+        const auto fetch = [&](const QString& aFormat, QByteArray& aData) {
+            const qsizetype at = out.Formats.indexOf(aFormat);
+            return at < 0 || Convert(offered.at(at), aData, type);
+        };
         if (aWant & kcwText) {
             const struct {
                 const char* Name;
@@ -110,11 +130,8 @@ public:
                 if (f.startsWith(QLatin1String("image/")) && !kinds.contains(f))
                     kinds << f;
             for (const QString& f : std::as_const(kinds)) {
-                const qsizetype at = out.Formats.indexOf(f);
-                if (at < 0)
-                    continue;
                 QByteArray data;
-                if (!Convert(offered.at(at), data, type))
+                if (!fetch(f, data))
                     return out;
                 if (data.isEmpty())
                     continue;
@@ -123,6 +140,15 @@ public:
                 break;
             }
         }
+        if (aWant & kcwRich)
+            for (const QString& f : { QStringLiteral("text/html"), QStringLiteral("text/rtf"),
+                     QStringLiteral("application/rtf") }) {
+                QByteArray data;
+                if (!fetch(f, data))
+                    return out;
+                if (!data.isEmpty())
+                    out.Rich.insert(f, f == QLatin1String("text/html") ? HtmlAsUtf8(data) : data);
+            }
         out.Answered = true;
         return out;
     }
@@ -341,4 +367,35 @@ TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant, int aAnswerTime
     cancel = true;
     worker->wait();
     return result;
+}
+
+TKzClipboardSnapshot KzClipboardForPaste(unsigned aWant, int aAnswerTimeoutMs)
+{
+    TKzClipboardSnapshot out;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return out;
+    if (!KzClipboardHeldByOtherProgram()) {
+        out.Data = QGuiApplication::clipboard()->mimeData();
+        return out;
+    }
+    const TKzClipboardContent content = KzReadOtherProgramsClipboard(aWant, aAnswerTimeoutMs);
+    if (!content.Answered) {
+        out.Answered = false;
+        return out;
+    }
+    out.Copy = std::make_unique<QMimeData>();
+    if (!content.Text.isEmpty())
+        out.Copy->setText(content.Text);
+    if (!content.Picture.isEmpty())
+        out.Copy->setData(content.PictureFormat, content.Picture);
+    for (auto it = content.Rich.cbegin(); it != content.Rich.cend(); ++it)
+        out.Copy->setData(it.key(), it.value());
+    out.Data = out.Copy.get();
+    return out;
+}
+
+QString KzClipboardTextForPrefill()
+{
+    const TKzClipboardSnapshot clip = KzClipboardForPaste(kcwText, KzClipboardPrefillTimeoutMs);
+    return clip.Data ? clip.Data->text() : QString();
 }

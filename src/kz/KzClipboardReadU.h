@@ -17,9 +17,13 @@
 // once.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QMimeData;
 
 // True when, on X11, a program other than this one holds the clipboard, so
 // that reading it means asking that program. False when this program holds
@@ -39,12 +43,16 @@ struct TKzClipboardContent {
     // offered (PNG preferred).
     QByteArray Picture;
     QString PictureFormat;
+    // Its rich text by MIME type ("text/html", "text/rtf", "application/rtf"),
+    // when asked for and offered (HTML as UTF-8).
+    QHash<QString, QByteArray> Rich;
 };
 
 enum TKzClipboardWant : unsigned {
     kcwFormats = 0,
     kcwText = 1,
     kcwPicture = 2,
+    kcwRich = 4,
 };
 
 // How long a question to the clipboard's owner is awaited.
@@ -58,6 +66,32 @@ inline constexpr qsizetype KzClipboardMaxBytes = qsizetype(256) << 20;
 // events except the person's input. GUI thread only.
 TKzClipboardContent KzReadOtherProgramsClipboard(
     unsigned aWant, int aAnswerTimeoutMs = KzClipboardAnswerTimeoutMs);
+
+// How long a dialog that only offers the clipboard's text as a start waits
+// for it.
+inline constexpr int KzClipboardPrefillTimeoutMs = 1000;
+
+// The clipboard's content as a paste reads it.
+struct TKzClipboardSnapshot {
+    // False: another program holds the clipboard and did not answer in time;
+    // Data is nullptr then.
+    bool Answered = true;
+    // Qt's own view of the clipboard (this program holds it, nobody does, or
+    // off X11: read at once; valid until the clipboard changes), else Copy.
+    // nullptr when there is no clipboard.
+    const QMimeData* Data = nullptr;
+    std::unique_ptr<QMimeData> Copy;
+};
+
+// What a paste reads: Qt's clipboard when reading it asks no other program,
+// else a copy of what the other program hands over (as aWant says, see
+// KzReadOtherProgramsClipboard), read within the bound. GUI thread only.
+TKzClipboardSnapshot KzClipboardForPaste(unsigned aWant, int aAnswerTimeoutMs = KzClipboardAnswerTimeoutMs);
+
+// The clipboard's plain text for a dialog that offers it as a start: another
+// program's is awaited at most KzClipboardPrefillTimeoutMs; empty when it
+// does not answer by then.
+QString KzClipboardTextForPrefill();
 
 // Qt's own text boxes (line edits, text edits, spin boxes) read the clipboard
 // on the window's thread when the person pastes (the paste keys) and when

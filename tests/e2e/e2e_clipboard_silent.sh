@@ -31,22 +31,7 @@ e2e_private_session "$WORK" clipsilent
 MAP="$T/silent.vbrk"
 e2e_start_wm
 CLIPPID=
-cleanup() {
-    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
-    kill "$WM" 2>/dev/null
-}
-trap cleanup EXIT
-
-# The clipboard helper with "$@" takes the clipboard (the one before ends).
-hold_clipboard() {
-    [ -n "$CLIPPID" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
-    coproc CLIPPROC { "$CLIP" "$@"; }
-    CLIPPID=$CLIPPROC_PID
-    local ready
-    read -r -t 30 ready <&"${CLIPPROC[0]}"
-    [ "$ready" = ready ] || fail "the clipboard helper did not take the clipboard"
-}
+trap e2e_end_clipboard_program_wm EXIT
 
 # A probe: the program has handled every key and click sent before within a
 # few seconds (a wait for the silent program would last as long as it holds
@@ -74,7 +59,7 @@ e2e_sync "$WID" 60 || fail "the program did not answer within 60 s"
 at=$(BRC_E2E_SHOT="$WORK/clipboard_silent_locate.png" "$CHECK" --locate 00ffff) || fail "Alpha is not on the screen"
 
 # 1. The silent owner takes the clipboard; the window goes on answering.
-hold_clipboard silent
+e2e_hold_clipboard silent
 answers "the clipboard changed hands"
 # shellcheck disable=SC2086
 xdotool mousemove --sync $at click 1
@@ -108,7 +93,7 @@ SAVED=$("$CHECK" "$MAP") || fail "the saved map cannot be read"
 [ "$SAVED" == "$EXPECT" ] || fail "after the failed paste the map reads \"$SAVED\", not \"$EXPECT\""
 
 # 3. An owner that answers slowly still has its text pasted.
-hold_clipboard slow 1000 "slow text"
+e2e_hold_clipboard slow 1000 "slow text"
 e2e_sync "$WID" 60 || fail "the program did not answer after the slow owner took the clipboard"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 key ctrl+v

@@ -452,3 +452,32 @@ e2e_start_under_file_limit() {
     wait_title "$WID" "[$name] - Brindlecove" 60 || fail "the map did not open: $(xdotool getwindowname "$WID")"
     e2e_sync "$WID" 60 || fail "the program did not answer after the map opened"
 }
+
+# --- Another program at the clipboard.
+
+# The clipboard helper $CLIP started with "$@" takes the clipboard (the one
+# started before ends); waits up to 30 seconds until it says it holds it
+# ("ready"), and fails when it does not. Its process in CLIPPID.
+e2e_hold_clipboard() {
+    e2e_end_clipboard
+    coproc CLIPPROC { "$CLIP" "$@"; }
+    CLIPPID=$CLIPPROC_PID
+    local ready
+    read -r -t 30 ready <&"${CLIPPROC[0]}"
+    [ "$ready" = ready ] || fail "the clipboard helper did not take the clipboard"
+}
+
+# Ends the clipboard helper (CLIPPID) when one runs.
+e2e_end_clipboard() {
+    [ -n "${CLIPPID:-}" ] && kill "$CLIPPID" 2>/dev/null && wait "$CLIPPID" 2>/dev/null
+    CLIPPID=
+}
+
+# For an EXIT trap: ends the clipboard helper, the program ($PID) and
+# openbox ($WM).
+e2e_end_clipboard_program_wm() {
+    e2e_end_clipboard
+    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
+    [ -n "${WM:-}" ] && kill "$WM" 2>/dev/null
+    return 0
+}

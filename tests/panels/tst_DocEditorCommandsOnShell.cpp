@@ -16,6 +16,7 @@
 #include "panels/notes/NotesFindDialog.h"
 #include "view/base/mtSpellCheckerU.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -632,6 +634,42 @@ private Q_SLOTS:
         default:
             QFAIL("no effect to check");
         }
+    }
+
+    // A picture that comes as the bytes of a picture format only (as another
+    // program's copy is read) is offered by Paste Special, and the one choice
+    // pastes it.
+    void pasteSpecialOffersAPictureGivenAsBytes()
+    {
+        TEditorHost& h = *FHost;
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        auto* data = new QMimeData; // the clipboard takes it
+        data->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(data);
+        h.Focus();
+        h.Caret(h.Find(QStringLiteral("brave")));
+        const QByteArray before = h.Saved();
+        QStringList offered;
+        TDialogAnswer answer([&offered](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("lstFormats"));
+            for (int i = 0; list && i < list->count(); ++i)
+                offered << list->item(i)->text();
+            if (auto* dlg = qobject_cast<QDialog*>(d))
+                dlg->accept();
+        });
+        // On while another program holds the clipboard (what it offers is not
+        // asked before the paste).
+        QAction* pasteSpecial = h.Act(QStringLiteral("actPasteSpecial"));
+        pasteSpecial->setEnabled(true);
+        pasteSpecial->trigger();
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(offered, QStringList { QStringLiteral("Picture") });
+        QCOMPARE(
+            Occurrences(h.Saved(), QStringLiteral("<img")), Occurrences(before, QStringLiteral("<img")) + 1);
     }
 };
 

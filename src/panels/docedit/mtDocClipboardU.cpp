@@ -1,5 +1,7 @@
 #include "panels/docedit/mtDocClipboardU.h"
 
+#include "common/MyUtils.h"
+#include "common/MyUtilsLang.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzWaitU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
@@ -20,6 +22,7 @@
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QThreadPool>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -332,6 +335,17 @@ bool MtDocCanPaste(const QStringList& aFormats)
             return true;
     return false;
 }
+
+bool MtClipboardHasPicture(const QMimeData& aData)
+{
+    if (aData.hasImage())
+        return true;
+    const QStringList formats = aData.formats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+        [](const QString& f) { return f.startsWith(QLatin1String("image/")); });
+}
+
+void MtDocClipboardDidNotAnswer() { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); }
 
 QVariant TmtDocClipData::retrieveData(const QString& aMimeType, QMetaType aType) const
 {

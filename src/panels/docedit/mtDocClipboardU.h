@@ -89,6 +89,12 @@ private:
 QStringList MtClipboardFormats();
 // True when the document editor pastes something of data with aFormats.
 bool MtDocCanPaste(const QStringList& aFormats);
+// True when aData holds a picture: decoded (this program's own) or as the
+// bytes of a picture format (another program's).
+bool MtClipboardHasPicture(const QMimeData& aData);
+// Tells the person that the program holding the clipboard did not hand over
+// its content, so that nothing was pasted.
+void MtDocClipboardDidNotAnswer();
 
 class TmtDocSelectionData : public QMimeData {
     Q_OBJECT

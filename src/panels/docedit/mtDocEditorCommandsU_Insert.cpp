@@ -1,6 +1,8 @@
 // The insert commands of the document editor: tables, pictures, links, lines,
 // page breaks, pasting, symbols, notes, fields, bookmarks and captions.
 
+#include "kz/KzClipboardReadU.h"
+#include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/richtext/KzRichViewUtilsU.h"
@@ -10,8 +12,6 @@
 #include "platform/rtf/mtRtfUtils.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -209,14 +209,19 @@ void TmtDocEditorCommands::RemovePageBreak()
 
 void TmtDocEditorCommands::PasteAsText()
 {
-    PasteAs(QApplication::clipboard()->mimeData(), QStringLiteral("text/plain"));
+    const TKzClipboardSnapshot clip = KzClipboardForPaste(kcwText);
+    if (!clip.Answered) {
+        MtDocClipboardDidNotAnswer();
+        return;
+    }
+    PasteAs(clip.Data, QStringLiteral("text/plain"));
 }
 
 bool TmtDocEditorCommands::PasteAs(const QMimeData* aData, const QString& aFormat)
 {
     if (!Editable() || !aData)
         return false;
-    if (aFormat == QLatin1String("image") && aData->hasImage()) {
+    if (aFormat == QLatin1String("image") && MtClipboardHasPicture(*aData)) {
         // Read within the pictures' bounds before a decoder sees it.
         QImage image = TmtPictureReader::FromMimeData(
             *aData, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);

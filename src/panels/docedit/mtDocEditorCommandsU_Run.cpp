@@ -2,6 +2,7 @@
 // dialog with the values at the caret and runs the operation on OK.
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocEditorCommandsU.h"
@@ -13,8 +14,6 @@
 #include "platform/mtPictureReaderU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QMimeData>
@@ -237,10 +236,21 @@ void TmtDocEditorCommands::RunInsertCaptionDialog()
 
 void TmtDocEditorCommands::RunPasteSpecialDialog()
 {
+    // Another program's clipboard is read once, within a bound, as a copy;
+    // this program's own is Qt's, read again after anything that runs events.
+    const unsigned want = kcwText | kcwPicture | kcwRich;
+    TKzClipboardSnapshot clip = KzClipboardForPaste(want);
     // The program's own copy with all its forms, to offer what it holds.
-    if (!TmtDocClipData::WaitForForms(QApplication::clipboard()->mimeData(), this))
+    if (clip.Answered && !clip.Copy) {
+        if (!TmtDocClipData::WaitForForms(clip.Data, this))
+            return;
+        clip = KzClipboardForPaste(want);
+    }
+    if (!clip.Answered) {
+        MtDocClipboardDidNotAnswer();
         return;
-    const QMimeData* data = QApplication::clipboard()->mimeData();
+    }
+    const QMimeData* data = clip.Data;
     if (!data)
         return;
     QStringList labels;
@@ -255,12 +265,20 @@ void TmtDocEditorCommands::RunPasteSpecialDialog()
     offer(data->hasFormat(QStringLiteral("text/rtf")) || data->hasFormat(QStringLiteral("application/rtf")),
         "sDocDlgPasteRtf", "text/rtf");
     offer(data->hasText(), "sDocDlgPasteText", "text/plain");
-    offer(data->hasImage(), "sDocDlgPasteImage", "image");
+    offer(MtClipboardHasPicture(*data), "sDocDlgPasteImage", "image");
     int choice = 0;
-    // The dialog runs events: what the clipboard holds is read again after it.
     const QPointer<TmtDocEditorCommands> self(this);
-    if (::RunPasteSpecialDialog(FForm, labels, choice) && self)
-        PasteAs(QApplication::clipboard()->mimeData(), formats.value(choice));
+    if (!::RunPasteSpecialDialog(FForm, labels, choice) || !self)
+        return;
+    // The dialog runs events: the program's own clipboard is read again.
+    if (!clip.Copy) {
+        clip = KzClipboardForPaste(want);
+        if (!clip.Answered) {
+            MtDocClipboardDidNotAnswer();
+            return;
+        }
+    }
+    PasteAs(clip.Data, formats.value(choice));
 }
 
 void TmtDocEditorCommands::RunInsertTableDialog()

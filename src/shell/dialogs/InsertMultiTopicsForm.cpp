@@ -1,9 +1,9 @@
 #include "shell/dialogs/InsertMultiTopicsForm.h"
 
 #include "common/MyUtilsLang.h"
-#include "controller/mtCbMgrU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/mtTextEditsU.h"
 
@@ -127,7 +127,9 @@ void TfrmInsertMultiTopics::ImportFile()
 
 void TfrmInsertMultiTopics::PasteClipboardText()
 {
-    const QString text = TmtCbMgr::Instance().GetAsAnsiString();
+    // Offered as a start: another program's text is awaited only briefly, and
+    // the dialog opens empty when that program does not answer.
+    const QString text = KzClipboardTextForPrefill();
     if (text.isEmpty())
         return;
     FEdtCaptions->clear();
