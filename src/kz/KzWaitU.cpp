@@ -120,8 +120,11 @@ public:
     bool sendEvent(TWsEvent* aEvent) override
     {
         QWindow* window = HoldableFor(aEvent);
-        if (!window || !MustHold(window))
+        if (!window || !MustHold(window)) {
+            if (window)
+                TakeKeyboardFor(window, aEvent);
             return QWindowSystemEventHandler::sendEvent(aEvent);
+        }
         FHeld.push_back({ QPointer<QWindow>(window), Copy(aEvent) });
         return true;
     }
@@ -254,6 +257,39 @@ private:
             return true;
         default:
             return false;
+        }
+    }
+
+    // A key pressed in one of the program's windows while none of them is
+    // active (the window in front of it closed, and the window manager
+    // has not activated the one behind yet; the keys came before it did;
+    // Qt may still name the closed window for a moment): the window the
+    // key was typed in is given the keyboard first, so that its
+    // shortcuts, which need an active window, see the key as they will
+    // once the window manager has caught up. A window behind a modal
+    // one, or one that never takes the keyboard, is left as it is.
+    static void TakeKeyboardFor(QWindow* aWindow, const TWsEvent* aEvent)
+    {
+        if (aEvent->type != TWsi::Key
+            || static_cast<const TWsi::KeyEvent*>(aEvent)->keyType != QEvent::KeyPress)
+            return;
+        const QWindow* active = QGuiApplication::focusWindow();
+        if ((active && active->isVisible()) || !aWindow->isVisible() || Blocked(aWindow)
+            || !TakesKeyboard(aWindow))
+            return;
+        KzTakeKeyboard(aWindow);
+    }
+
+    static bool TakesKeyboard(const QWindow* aWindow)
+    {
+        switch (aWindow->type()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            return !aWindow->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
         }
     }
 

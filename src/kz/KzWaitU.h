@@ -36,6 +36,15 @@
 //     asked (KzTakeKeyboard). The key goes once the window has it; only a
 //     window system that never lets it have it makes the keys wait longer,
 //     two seconds at most, after which they go to their window anyway.
+//   - A key pressed in one of the program's windows while none of them is
+//     active (a window in front of it closed and the window manager has
+//     not given the keyboard back yet; the keys came first) goes on at
+//     once, held or not as above, but its window is first made the one
+//     with the keyboard (KzTakeKeyboard), so that its shortcuts see it:
+//     keys typed as a dialog closes and before the work behind it begins
+//     (Return on an export's options, Ctrl+S at once) save as they would
+//     a moment later. Windows behind a modal one, pop-ups and windows
+//     that never take the keyboard are left as they are.
 //   - It is dropped only when the window it was typed in is gone or hidden
 //     by then; the person is then told how many keys and clicks were not
 //     applied (SetDroppedInputTeller).

@@ -351,6 +351,64 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::focusWindow(), &main);
     }
 
+    // Keys the window system sends to a window while none of the
+    // program's windows is active (the one in front of it closed, or the
+    // window system took the activation away, and nothing has activated
+    // it yet) reach it as typed keys do, its shortcuts included: outside
+    // any wait, as when they come between a dialog's close and the work
+    // it starts, and during work whose wait lets input through.
+    void keysWhileNoWindowIsActiveReachTheirWindow_data()
+    {
+        QTest::addColumn<bool>("frontCloses");
+        QTest::addColumn<bool>("inWork");
+        QTest::newRow("the window in front closed") << true << false;
+        QTest::newRow("the activation taken away") << false << false;
+        QTest::newRow("the window in front closed, during work") << true << true;
+    }
+    void keysWhileNoWindowIsActiveReachTheirWindow()
+    {
+        QFETCH(bool, frontCloses);
+        QFETCH(bool, inWork);
+        // (The program has waited before: what the window system hands over passes the wait's holder.)
+        QCOMPARE(TKzWait().Answer(), TKzWaitEnd::Done);
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        if (frontCloses) {
+            auto front = std::make_unique<TLogWindow>(QStringLiteral("front"), log);
+            front->show();
+            front->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(front.get()));
+            front.reset();
+        } else {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                nullptr);
+        }
+        QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+        const auto type = [&main] {
+            Type(&main, Qt::Key_Right);
+            Type(&main, Qt::Key_S, Qt::ControlModifier);
+        };
+        if (inWork) {
+            bool typed = false;
+            Later(this, [&] {
+                type();
+                typed = true;
+            });
+            QCOMPARE(TKzWait().TakeInput().Bound(kFaultBoundMs).Until([&] { return typed && Drained(); }),
+                TKzWaitEnd::Done);
+        } else {
+            type();
+            QTRY_VERIFY(Drained());
+        }
+        QCOMPARE(log,
+            (QStringList { QStringLiteral("main press Right"), QStringLiteral("main release Right"),
+                QStringLiteral("main shortcut Ctrl+S"), QStringLiteral("main release S") }));
+        QCOMPARE(QGuiApplication::focusWindow(), &main);
+    }
+
     // Input held for a window that is gone once the work has ended is not
     // applied anywhere, and the person is told how many keys and clicks.
     void inputForAGoneWindowIsToldOf()
