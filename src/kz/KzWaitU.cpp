@@ -53,6 +53,9 @@ constexpr int kKeyboardBoundMs = 2000;
 // The innermost wait of the window's thread lets the person's input through.
 thread_local bool tTakesInput = false;
 
+// Input is held till the thread runs its events next (HoldInputTillEvents).
+thread_local bool tHoldTillEvents = false;
+
 // Swallows the repeats of a key held down since before a message showed,
 // until a key is pressed afresh; its releases pass. The X server repeats a
 // held key as a release and a press of the same moment: a press at the
@@ -119,9 +122,13 @@ public:
 
     bool sendEvent(TWsEvent* aEvent) override
     {
+        ToWindowBehind(aEvent);
         QWindow* window = HoldableFor(aEvent);
-        if (!window || !MustHold(window))
+        if (!window || !MustHold(window)) {
+            if (window)
+                TakeKeyboardFor(window, aEvent);
             return QWindowSystemEventHandler::sendEvent(aEvent);
+        }
         FHeld.push_back({ QPointer<QWindow>(window), Copy(aEvent) });
         return true;
     }
@@ -237,9 +244,9 @@ private:
     bool MustHold(QWindow* aWindow) const
     {
         if (tDepth > 0)
-            return !tTakesInput || Blocked(aWindow);
+            return !tTakesInput || Blocked(aWindow) || HeldFor(aWindow);
         // Behind what that window still has held.
-        return HeldFor(aWindow);
+        return tHoldTillEvents || HeldFor(aWindow);
     }
 
     // What the person is told of: keys pressed, buttons clicked, a close.
@@ -254,6 +261,57 @@ private:
             return true;
         default:
             return false;
+        }
+    }
+
+    // A key the window system still sends to a dialog that has closed (it
+    // was typed right after the key that closed it, before the window
+    // system learnt of the close): it belongs to the window the dialog
+    // stood in front of, where the keys go back, not to the hidden
+    // dialog, which would swallow it.
+    static void ToWindowBehind(TWsEvent* aEvent)
+    {
+        if (aEvent->type != TWsi::Key)
+            return;
+        auto* key = static_cast<TWsi::KeyEvent*>(aEvent);
+        QWindow* window = key->window;
+        if (!window || window->isVisible())
+            return;
+        QWindow* behind = window->transientParent();
+        if (behind && behind->isVisible())
+            key->window = behind;
+    }
+
+    // A key pressed in one of the program's windows while none of them is
+    // active (the window in front of it closed, and the window manager
+    // has not activated the one behind yet; the keys came before it did;
+    // Qt may still name the closed window for a moment): the window the
+    // key was typed in is given the keyboard first, so that its
+    // shortcuts, which need an active window, see the key as they will
+    // once the window manager has caught up. A window behind a modal
+    // one, or one that never takes the keyboard, is left as it is.
+    static void TakeKeyboardFor(QWindow* aWindow, const TWsEvent* aEvent)
+    {
+        if (aEvent->type != TWsi::Key
+            || static_cast<const TWsi::KeyEvent*>(aEvent)->keyType != QEvent::KeyPress)
+            return;
+        const QWindow* active = QGuiApplication::focusWindow();
+        if ((active && active->isVisible()) || !aWindow->isVisible() || Blocked(aWindow)
+            || !TakesKeyboard(aWindow))
+            return;
+        KzTakeKeyboard(aWindow);
+    }
+
+    static bool TakesKeyboard(const QWindow* aWindow)
+    {
+        switch (aWindow->type()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            return !aWindow->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
         }
     }
 
@@ -286,7 +344,7 @@ private:
     void Release()
     {
         FScheduled = false;
-        if (tDepth > 0 || FReleasing)
+        if (tDepth > 0 || tHoldTillEvents || FReleasing)
             return;
         FReleasing = true;
         // The messages about the work first; what was typed waits behind them.
@@ -498,6 +556,24 @@ void TKzWait::AfterWaits(std::function<void()> aShow)
     // What was held for the window the message stood in front of.
     if (holder && holder->Pending())
         holder->Schedule();
+}
+
+void TKzWait::HoldInputTillEvents()
+{
+    TInputHolder* holder = Holder();
+    if (!holder || tHoldTillEvents)
+        return;
+    tHoldTillEvents = true;
+    // A posted call runs once the thread runs its events next, not among
+    // the window system's events it is handing over now.
+    QMetaObject::invokeMethod(
+        holder,
+        [holder] {
+            tHoldTillEvents = false;
+            if (holder->Pending())
+                holder->Schedule();
+        },
+        Qt::QueuedConnection);
 }
 
 void TKzWait::SetDroppedInputTeller(std::function<void(int)> aTell)

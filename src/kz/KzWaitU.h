@@ -26,6 +26,10 @@
 //     key handling all see it (a held Ctrl+V pastes, a held Ctrl+S saves).
 //     Input that comes meanwhile for a window with input still held queues
 //     behind it.
+//   - From the moment a dialog whose answer starts work is answered
+//     (HoldInputTillEvents) until that work's wait begins, input is held
+//     as in the wait: keys typed at once after the answering key come
+//     after the work, as those typed during it.
 //   - Held input never goes to a window that opened meanwhile (a progress
 //     window, a failure box); it waits while a modal window stands in front
 //     of its own, and is delivered when that one has closed.
@@ -36,6 +40,19 @@
 //     asked (KzTakeKeyboard). The key goes once the window has it; only a
 //     window system that never lets it have it makes the keys wait longer,
 //     two seconds at most, after which they go to their window anyway.
+//   - A key the window system still sends to a dialog that has closed
+//     (typed at once after the key that closed it) belongs to the window
+//     the dialog stood in front of, and is held or handed on as that
+//     window's key.
+//   - A key pressed in one of the program's windows while none of them is
+//     active (a window in front of it closed and the window manager has
+//     not given the keyboard back yet; the keys came first) goes on at
+//     once, held or not as above, but its window is first made the one
+//     with the keyboard (KzTakeKeyboard), so that its shortcuts see it:
+//     keys typed as a dialog closes and before the work behind it begins
+//     (Return on an export's options, Ctrl+S at once) save as they would
+//     a moment later. Windows behind a modal one, pop-ups and windows
+//     that never take the keyboard are left as they are.
 //   - It is dropped only when the window it was typed in is gone or hidden
 //     by then; the person is then told how many keys and clicks were not
 //     applied (SetDroppedInputTeller).
@@ -127,6 +144,12 @@ public:
     // loop. The repeats of a key held down since before aShow are not
     // delivered while it runs (their releases are).
     static void AfterWaits(std::function<void()> aShow);
+    // The person's input handed over from now on is held as in a wait,
+    // until the thread runs its events next: in a wait, which holds it
+    // on, or back in its event loop, which delivers it. Called where a
+    // dialog is answered by a key whose answer starts work: the keys the
+    // window system hands over with that key belong after the work.
+    static void HoldInputTillEvents();
     // Told (with the number of key presses and mouse clicks) when held input
     // is dropped because the window it was typed in is gone.
     static void SetDroppedInputTeller(std::function<void(int)> aTell);

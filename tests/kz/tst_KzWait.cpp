@@ -113,6 +113,13 @@ bool Drained() { return QWindowSystemInterfacePrivate::windowSystemEventsQueued(
 // A bound that only a fault reaches: the wait never sees its input otherwise.
 constexpr int kFaultBoundMs = 10000;
 
+// Where the keys come while no window is active: the window in front of
+// theirs destroyed, the activation taken away, or the window in front
+// hidden (a dialog closed) and named by the keys.
+enum TFront { FrontDestroyed, ActivationTaken, FrontHidden };
+// The keys come outside work, in work that lets input through, in work that holds it.
+enum TWork { NoWork, WorkTakingInput, WorkHoldingInput };
+
 } // namespace
 
 class TestKzWait : public QObject {
@@ -347,6 +354,123 @@ private Q_SLOTS:
         QTRY_COMPARE(log.size(), 4);
         QCOMPARE(log,
             (QStringList { QStringLiteral("main press Right"), QStringLiteral("main release Right"),
+                QStringLiteral("main shortcut Ctrl+S"), QStringLiteral("main release S") }));
+        QCOMPARE(QGuiApplication::focusWindow(), &main);
+    }
+
+    // Keys the window system sends while none of the program's windows is
+    // active (the one in front closed, or the window system took the
+    // activation away, and nothing has activated the window behind yet)
+    // reach the window as typed keys do, its shortcuts included: outside
+    // any wait (between a dialog's close and the work it starts), during
+    // work that lets input through, and held by work that does not. Keys
+    // the window system still names a closed dialog for (typed right
+    // after the key that closed it) go to the window behind it.
+    void keysWhileNoWindowIsActiveReachTheirWindow_data()
+    {
+        QTest::addColumn<int>("front");
+        QTest::addColumn<int>("work");
+        QTest::newRow("the window in front closed") << int(FrontDestroyed) << int(NoWork);
+        QTest::newRow("the activation taken away") << int(ActivationTaken) << int(NoWork);
+        QTest::newRow("the window in front closed, during work")
+            << int(FrontDestroyed) << int(WorkTakingInput);
+        QTest::newRow("keys for the closed dialog") << int(FrontHidden) << int(NoWork);
+        QTest::newRow("keys for the closed dialog, held by work")
+            << int(FrontHidden) << int(WorkHoldingInput);
+    }
+    void keysWhileNoWindowIsActiveReachTheirWindow()
+    {
+        QFETCH(int, front);
+        QFETCH(int, work);
+        // (The program has waited before: what the window system hands over passes the wait's holder.)
+        QCOMPARE(TKzWait().Answer(), TKzWaitEnd::Done);
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto dialog = std::make_unique<TLogWindow>(QStringLiteral("dialog"), log);
+        if (front == ActivationTaken) {
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                nullptr);
+        } else {
+            if (front == FrontHidden)
+                dialog->setTransientParent(&main);
+            dialog->show();
+            dialog->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            if (front == FrontDestroyed) {
+                dialog.reset();
+            } else {
+                dialog->hide();
+                // (Qt hands the activation to the window behind; the window
+                // manager has not yet.)
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                    nullptr);
+            }
+        }
+        QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+        QWindow* to = front == FrontHidden ? static_cast<QWindow*>(dialog.get()) : &main;
+        const auto type = [to] {
+            Type(to, Qt::Key_Right);
+            Type(to, Qt::Key_S, Qt::ControlModifier);
+        };
+        if (work == NoWork) {
+            type();
+        } else {
+            bool typed = false;
+            Later(this, [&] {
+                type();
+                typed = true;
+            });
+            TKzWait wait;
+            if (work == WorkTakingInput)
+                wait.TakeInput();
+            QCOMPARE(wait.Bound(kFaultBoundMs).Until([&] { return typed && Drained(); }), TKzWaitEnd::Done);
+            if (work == WorkHoldingInput)
+                QCOMPARE(log, QStringList());
+        }
+        QTRY_COMPARE(log,
+            (QStringList { QStringLiteral("main press Right"), QStringLiteral("main release Right"),
+                QStringLiteral("main shortcut Ctrl+S"), QStringLiteral("main release S") }));
+        QCOMPARE(QGuiApplication::focusWindow(), &main);
+    }
+
+    // A dialog answered by a key whose answer starts work (Esc here): the
+    // keys the window system hands over with that key, still naming the
+    // dialog, come after the work, to the window behind the dialog, its
+    // shortcuts included; none reaches it before the work has ended.
+    void keysWithADialogsAnswerComeAfterItsWork()
+    {
+        QCOMPARE(TKzWait().Answer(), TKzWaitEnd::Done);
+        QStringList log;
+        TLogWindow main(QStringLiteral("main"), log);
+        main.show();
+        main.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TLogWindow dialog(QStringLiteral("dialog"), log);
+        dialog.setTransientParent(&main);
+        dialog.show();
+        dialog.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.OnEscape = [&dialog] {
+            dialog.hide();
+            TKzWait::HoldInputTillEvents();
+        };
+        Type(&dialog, Qt::Key_Escape);
+        Type(&dialog, Qt::Key_Right);
+        Type(&dialog, Qt::Key_S, Qt::ControlModifier);
+        // The batch with the answer, as the dialog's own loop hands it over;
+        // the work begins right after.
+        QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
+        QCOMPARE(log, QStringList { QStringLiteral("dialog press Esc") });
+        bool worked = false;
+        Later(this, [&] { worked = true; });
+        QCOMPARE(TKzWait().Bound(kFaultBoundMs).Until([&] { return worked; }), TKzWaitEnd::Done);
+        QCOMPARE(log, QStringList { QStringLiteral("dialog press Esc") });
+        QTRY_COMPARE(log,
+            (QStringList { QStringLiteral("dialog press Esc"), QStringLiteral("main release Esc"),
+                QStringLiteral("main press Right"), QStringLiteral("main release Right"),
                 QStringLiteral("main shortcut Ctrl+S"), QStringLiteral("main release S") }));
         QCOMPARE(QGuiApplication::focusWindow(), &main);
     }

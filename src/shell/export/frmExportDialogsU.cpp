@@ -5,6 +5,7 @@
 #include "controller/mtControllerU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzSysUtils.h"
+#include "kz/KzWaitU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/KzUiUtils.h"
 
@@ -233,20 +234,29 @@ bool TmtShellExportUi::ConfirmOverwrite(const QString& aText)
     return UiService().MessageBox(aText, QString(), MB_OKCANCEL | MB_ICONWARNING) == mrOk;
 }
 
+TmtShellExportUi::~TmtShellExportUi() { delete FOptions.data(); }
+
 bool TmtShellExportUi::QueryUserOptionsInput(TNewExportType aType, TBaseExportOptions& aOptions)
 {
+    delete FOptions.data();
     switch (aType) {
     case netDocx:
     case netRtf:
-    case netHtml: {
-        TfrmDocExportOptions dlg(FParent);
-        return dlg.QueryUserOptionsInput(aOptions);
+    case netHtml:
+        FOptions = new TfrmDocExportOptions(FParent);
+        break;
+    default:
+        FOptions = new TfrmBaseExportOptions(FParent);
+        break;
     }
-    default: {
-        TfrmBaseExportOptions dlg(FParent);
-        return dlg.QueryUserOptionsInput(aOptions);
-    }
-    }
+    // Keys typed at once after "Export Now" come after the export, as those
+    // typed during it: held from the answer on. The dialog outlives its
+    // answer, hidden, through the export: such keys may still come from the
+    // window system naming the dialog, and go on from it to the window
+    // behind (the map); the window system's keys for a window already
+    // destroyed would be lost.
+    QObject::connect(FOptions, &QDialog::accepted, FOptions, [] { TKzWait::HoldInputTillEvents(); });
+    return FOptions->QueryUserOptionsInput(aOptions);
 }
 
 void TmtShellExportUi::ShowFinishExportDlg(const QString& aFileName, const QStringList& aRemarks)

@@ -11,6 +11,7 @@
 #include "export/mtNewExportMgrU.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class QCheckBox;
@@ -122,6 +123,9 @@ public:
         : FParent(aParent)
     {
     }
+    ~TmtShellExportUi() override;
+    TmtShellExportUi(const TmtShellExportUi&) = delete;
+    TmtShellExportUi& operator=(const TmtShellExportUi&) = delete;
     QString AskSaveFileName(const QString& aDefaultName, const QString& aFilter) override;
     bool ConfirmOverwrite(const QString& aText) override;
     bool QueryUserOptionsInput(TNewExportType aType, TBaseExportOptions& aOptions) override;
@@ -132,4 +136,7 @@ public:
 
 private:
     QWidget* FParent;
+    // The options dialog of the last export, hidden once answered; kept
+    // until the next export (see QueryUserOptionsInput).
+    QPointer<TfrmBaseExportOptions> FOptions;
 };
