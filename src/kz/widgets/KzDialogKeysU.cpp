@@ -123,10 +123,15 @@ private:
             control = window->focusWidget();
         // The control is the window's focus, so that the activation gives it
         // the keys; the window Qt's active one and the X server's keyboard
-        // there, now.
+        // there, now. The window manager is not asked: its answer would come
+        // later and could take back what the program did after the dialog.
         if (CanTakeKeys(control) && control != window)
             control->setFocus(Qt::ActiveWindowFocusReason);
-        KzTakeKeyboard(window->windowHandle());
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window);
+        QT_WARNING_POP
+        KzSetXInputFocus(window->windowHandle());
         // Installed anew, so that it sees the closed dialog's keys before the
         // filters installed since the start (the main window's key dispatch).
         qApp->removeEventFilter(this);
