@@ -18,6 +18,15 @@
 
 namespace {
 
+// Whether aWindow takes the keys when it shows.
+bool TakesKeys(const QWidget* aWindow)
+{
+    const Qt::WindowType type = aWindow->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+        && !aWindow->testAttribute(Qt::WA_ShowWithoutActivating)
+        && !aWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 bool CanTakeKeys(const QWidget* aWidget) { return aWidget && aWidget->isVisible() && aWidget->isEnabled(); }
 
 // A dialog closed with the keys, and where they went.
@@ -45,13 +54,13 @@ protected:
                 auto* dialog = static_cast<QWidget*>(aWatched);
                 // A dialog has the keys now: what the closed ones got is over.
                 FClosed.clear();
-                FMarks.insert(dialog, TKzKeysBackMark(dialog->parentWidget()));
+                FMarks.insert(dialog, MarkUnder(dialog));
             }
             return false;
         case QEvent::Hide:
             if (!aEvent->spontaneous())
                 if (const auto it = FMarks.constFind(aWatched); it != FMarks.constEnd()) {
-                    const TKzKeysBackMark mark = *it;
+                    const TMark mark = *it;
                     FMarks.erase(it);
                     auto* dialog = static_cast<QWidget*>(aWatched);
                     if (KzHadKeys(dialog))
@@ -113,12 +122,27 @@ private:
         qApp->installEventFilter(this);
     }
 
-    void GiveBack(QWidget* aDialog, const TKzKeysBackMark& aMark)
+    // The window with the keys as the dialog shows, and its focused control.
+    // A window that never takes the keys (a notification that some platforms
+    // activate anyway) does not count: then the dialog's parent's window.
+    struct TMark {
+        QPointer<QWidget> Window;
+        QPointer<QWidget> Control;
+    };
+    static TMark MarkUnder(const QWidget* aDialog)
     {
-        QWidget* window = aMark.Window();
+        QWidget* window = QApplication::activeWindow();
+        if (!window || !TakesKeys(window))
+            window = aDialog->parentWidget() ? aDialog->parentWidget()->window() : nullptr;
+        return { window, window ? window->focusWidget() : nullptr };
+    }
+
+    void GiveBack(QWidget* aDialog, const TMark& aMark)
+    {
+        QWidget* window = aMark.Window;
         if (!CanTakeKeys(window) || window == aDialog || !window->windowHandle())
             return;
-        QWidget* control = aMark.Control();
+        QWidget* control = aMark.Control;
         if (!CanTakeKeys(control) || control->window() != window)
             control = window->focusWidget();
         // The control is the window's focus, so that the activation gives it
@@ -186,7 +210,7 @@ private:
         quint64 Time = 0;
     };
 
-    QHash<QObject*, TKzKeysBackMark> FMarks;
+    QHash<QObject*, TMark> FMarks;
     TKeySeen FLast;
     QList<TKzClosedDialog> FClosed;
     bool FNative = false;
@@ -212,8 +236,5 @@ bool KzDialogGivesKeysBack(const QWidget* aWindow)
     if (qobject_cast<const QMessageBox*>(dialog) || qobject_cast<const QProgressDialog*>(dialog)
         || dialog->inherits("TKzProgressWindow") || dialog->inherits("TfrmWait"))
         return false;
-    const Qt::WindowType type = dialog->windowType();
-    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
-        && !dialog->testAttribute(Qt::WA_ShowWithoutActivating)
-        && !dialog->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    return TakesKeys(dialog);
 }
