@@ -5,7 +5,6 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
-#include "kz/KzKeyCopyU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/kzChromePanelU.h"
 #include "shell/globals/GlobalDM.h"
@@ -304,7 +303,10 @@ bool TfrmAbout::ForwardSplashKey(QKeyEvent* aEvent)
     if (QWidget* main = MainWindowBehindSplash(this)) {
         main->activateWindow();
         QApplication::setActiveWindow(main);
-        KzSendKeyCopy(main->focusWidget() ? main->focusWidget() : main, *aEvent, aEvent->type());
+        QKeyEvent copy(aEvent->type(), aEvent->key(), aEvent->modifiers(), aEvent->nativeScanCode(),
+            aEvent->nativeVirtualKey(), aEvent->nativeModifiers(), aEvent->text(), aEvent->isAutoRepeat(),
+            ushort(aEvent->count()));
+        QCoreApplication::sendEvent(main->focusWidget() ? main->focusWidget() : main, &copy);
     }
     aEvent->accept();
     return true;
