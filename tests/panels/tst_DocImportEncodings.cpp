@@ -197,8 +197,12 @@ private Q_SLOTS:
         QVERIFY2(h.H.Ui.Messages.isEmpty(), qPrintable(h.H.Ui.Messages.value(0).Text));
         QCOMPARE(h.Doc()->toPlainText().trimmed(), words);
         QStringList toasts;
-        for (const auto& t : std::as_const(h.H.Ui.Toasts))
-            toasts << t.Msg;
+        for (const auto& t : std::as_const(h.H.Ui.Toasts)) {
+            // The shell's start-up version check may report its unreachable
+            // test server meanwhile; only the import's notices count here.
+            if (!t.Msg.startsWith(u"Error checking new version"_qs))
+                toasts << t.Msg;
+        }
         QVERIFY2(toasts == (message.isEmpty() ? QStringList() : QStringList { message }),
             qPrintable(toasts.join(u" | "_qs)));
 
