@@ -8,13 +8,13 @@
 #      Ctrl+V again and No: the question whether the first line becomes the
 #      central topic, within the screen too; Esc leaves the map unmodified.
 #   2. Alpha's Notes pop-up (Ctrl+T) and Ctrl+V of one paragraph of 50,000
-#      characters: the pop-up says the text is too large; after Return (OK)
-#      the pop-up has the keys again and "abc" typed goes into the notes, as
-#      does a Ctrl+V of the 30,000 characters; Esc closes the pop-up.
+#      characters: the first 40,000 go in (a paragraph takes no more), no box
+#      takes the keys; "abc" typed after them is refused; Esc closes the
+#      pop-up.
 #   3. Ctrl+S: the saved map is Root(Alpha,Beta) with its line, Alpha's
-#      notes "abc" followed by the 30,000 characters.
+#      notes the first 40,000 characters of the line.
 # The boxes' screens are kept as paste_long_notes_question.png,
-# paste_long_caption_question.png and paste_long_too_large.png in the work
+# and paste_long_caption_question.png in the work
 # folder.
 # Usage: e2e_paste_long.sh <program> <checker> <clipboard helper> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -96,23 +96,16 @@ keys_in "$WID" "the main window after the second Cancel"
 [ "$(xdotool getwindowname "$WID")" = "$UNMODIFIED" ] \
     || fail "Cancel at the central-topic question left the map modified: $(xdotool getwindowname "$WID")"
 
-# 2. The Notes pop-up refuses a paragraph of 50,000 characters; the keys stay in it.
+# 2. The Notes pop-up takes what fits of a paragraph of 50,000 characters; the keys stay in it.
 click_colour 00ffff
 key ctrl+t
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up"
 copy_line 50000
 key ctrl+v
-BOX=$(box_on_screen paste_long_too_large.png) || exit 1
-keys_in "$BOX" "the message"
-key Return
-wait_gone '^Brindlecove$' 30 || fail "Return did not close the message that the text is too large"
-e2e_sync || fail "the program does not answer after the message"
-keys_in "$NOTES" "the Notes pop-up after the message"
-type_text abc
-copy_line 30000
-key ctrl+v
 e2e_sync || fail "the program did not paste into the notes"
+keys_in "$NOTES" "the Notes pop-up after the paste"
+type_text abc
 key Escape
 wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up"
 
@@ -122,9 +115,10 @@ TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
 [ "$TREE" = "$BEFORE" ] || fail "the map's topics changed: $TREE"
 PARTS=$("$CHECK" --parts "$MAP") || fail "checker cannot read the parts of $MAP"
 ALPHA=$(sed -n 2p <<<"$PARTS")
-# The helper's line: "lorem ipsum dolor sit amet " over and over, cut at 30,000.
-LINE=$(python3 -c 'print(("lorem ipsum dolor sit amet " * 1112)[:30000].strip())')
-[ "$ALPHA" = "Alpha | notes: abc$LINE | links: 0 | attachments: 0" ] \
+# The helper's line: "lorem ipsum dolor sit amet " over and over, cut at
+# 50,000; a paragraph takes its first 40,000.
+LINE=$(python3 -c 'print(("lorem ipsum dolor sit amet " * 1852)[:40000].strip())')
+[ "$ALPHA" = "Alpha | notes: $LINE | links: 0 | attachments: 0" ] \
     || fail "Alpha after the pastes: ${ALPHA:0:200}... (${#ALPHA} characters)"
 [ "$(sed -n 1p <<<"$PARTS")" = "Root | notes:  | links: 0 | attachments: 0" ] \
     || fail "the central topic changed: $(sed -n 1p <<<"$PARTS" | cut -c1-200)"
