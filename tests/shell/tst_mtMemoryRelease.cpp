@@ -64,7 +64,11 @@ private Q_SLOTS:
             TShellHost::Idle();
         }
         QVERIFY(!h.Map());
-        QCOMPARE(QSqlDatabase::connectionNames(), databasesBefore);
+        // No database the map opened is left open (the image library's
+        // keyword index, opened and closed on its own schedule, may have
+        // closed meanwhile).
+        for (const QString& name : QSqlDatabase::connectionNames())
+            QVERIFY2(databasesBefore.contains(name), qPrintable(name));
         // The copied topic waits for a paste into another map...
         QVERIFY(MmLiveTopicCount() > before);
         // ...until another program puts something on the clipboard.
