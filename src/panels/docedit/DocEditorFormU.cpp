@@ -284,9 +284,8 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
         // Picture bytes that do not decode show as the placeholder picture.
         if (image.isNull())
             image = MtRtfPlaceholderPicture();
-        QMimeData checked;
-        checked.setImageData(image);
-        TmtTextEdit::insertFromMimeData(&checked);
+        // (Qt's own insertion takes no picture.)
+        FForm->Commands()->InsertPicture(image);
         return;
     }
     TmtTextEdit::insertFromMimeData(aSource);
