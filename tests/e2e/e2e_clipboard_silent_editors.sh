@@ -23,8 +23,10 @@
 # Exit 77: skipped.
 set -uo pipefail
 
+# shellcheck disable=SC2034 # e2e_open_map and e2e_hold_clipboard start them
 BIN=$1
 CHECK=$2
+# shellcheck disable=SC2034
 CLIP=$3
 WORK=$4
 
@@ -34,38 +36,6 @@ e2e_start clipeditors -- "$0" "$@"
 MAP="$T/editors.vbrk"
 CLIPPID=
 trap e2e_end_clipboard_program_wm EXIT
-
-# The keys $@, after which the program has handled them within a few seconds
-# (a wait for the silent program lasts as long as it holds the clipboard; Qt
-# gives up each request after 5 s).
-PROBE_S=4
-probe_key() {
-    xdotool key --clearmodifiers "$@"
-    e2e_x --sync "$WID" "$PROBE_S" \
-        || fail "the window did not answer within $PROBE_S s after the keys $* while another program holds the clipboard"
-}
-
-# The message that the clipboard did not answer, closed with Return.
-no_answer_box() {
-    local box
-    box=$(wait_shown '^Brindlecove$' 30) || fail "$1 showed no message (see $T/program.log)"
-    e2e_sync "$box" 60 || fail "the message box after $1 does not answer"
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    key Return
-    wait_gone '^Brindlecove$' 30 || fail "Return did not close the message after $1"
-    e2e_sync || fail "the program does not answer after the message of $1"
-}
-
-# A click near the left end of Alpha (its middle shows the word count of its
-# document, a click on which opens the document).
-click_alpha() {
-    local box
-    box=$("$CHECK" --bounds 00ffff) || fail "Alpha is not on the screen"
-    # shellcheck disable=SC2086 # "left top right bottom"
-    set -- $box
-    xdotool mousemove --sync $(($1 + 4)) $((($2 + $4) / 2)) click 1
-    e2e_sync || fail "the program did not handle the click on Alpha"
-}
 
 # The keys $2... start a paste that reads the slow program's clipboard; the
 # window answers every probe within 3 s until the program has handed over its
@@ -96,28 +66,28 @@ check_alpha() {
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 e2e_open_map "$MAP"
 e2e_hold_clipboard silent
-e2e_x --sync "$WID" "$PROBE_S" || fail "the window did not answer after the clipboard changed hands"
+e2e_x --sync "$WID" 4 || fail "the window did not answer after the clipboard changed hands"
 
 # 1. The silent program.
-click_alpha
-probe_key ctrl+y
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+y
 type_text "kept words"
-probe_key alt+e
-probe_key p
-no_answer_box "Edit > Paste in the document editor"
-probe_key ctrl+v
-no_answer_box "Ctrl+V in the document editor"
-probe_key shift+Insert
-no_answer_box "Shift+Insert in the document editor"
-probe_key ctrl+y
-probe_key ctrl+t
+e2e_clipboard_probe_key alt+e
+e2e_clipboard_probe_key p
+e2e_clipboard_no_answer_box "Edit > Paste in the document editor"
+e2e_clipboard_probe_key ctrl+v
+e2e_clipboard_no_answer_box "Ctrl+V in the document editor"
+e2e_clipboard_probe_key shift+Insert
+e2e_clipboard_no_answer_box "Shift+Insert in the document editor"
+e2e_clipboard_probe_key ctrl+y
+e2e_clipboard_probe_key ctrl+t
 NOTES=$(wait_shown '^Notes$' 30) || fail "Ctrl+T showed no Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up"
 type_text "noted"
-probe_key ctrl+v
-no_answer_box "Ctrl+V in the Notes pop-up"
+e2e_clipboard_probe_key ctrl+v
+e2e_clipboard_no_answer_box "Ctrl+V in the Notes pop-up"
 keys_in "$NOTES" "the Notes pop-up after the message"
-probe_key Escape
+e2e_clipboard_probe_key Escape
 wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up"
 save_and_wait "$MAP"
 check_alpha "kept words" "noted"
@@ -125,7 +95,7 @@ check_alpha "kept words" "noted"
 # 2. The slow program: its HTML comes over whole, the window answering.
 e2e_hold_clipboard slow 2000 "slow plain" text/html "<b>slow</b> html whole" 2>"$SERVED"
 e2e_sync || fail "the program did not answer after the slow program took the clipboard"
-click_alpha
+e2e_click_alpha_left
 key ctrl+y
 key ctrl+End
 type_text " "
