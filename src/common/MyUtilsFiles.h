@@ -146,8 +146,6 @@ public:
     void SetShellIconsForMruMenuItems(const QList<QAction*>& aMruMenuItems);
 
     // --- Clipboard file lists ("text/uri-list") -------------------------------------
-    // Clears Filenames and adds the local files on the clipboard, in order. Null does nothing.
-    static void PasteFileNamesFromClipboard(QStringList* Filenames);
     // False for a null or empty list, or without a GUI application.
     static bool CopyFilenamesToClipboard(const QStringList* Filenames);
 

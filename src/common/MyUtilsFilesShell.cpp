@@ -280,20 +280,6 @@ void TmtHelperFiles::SetShellIconsForMruMenuItems(const QList<QAction*>& aMruMen
 
 // ---- clipboard file lists ----
 
-void TmtHelperFiles::PasteFileNamesFromClipboard(QStringList* Filenames)
-{
-    if (!Filenames)
-        return;
-    Filenames->clear();
-    QClipboard* clipboard = GuiClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data || !data->hasUrls())
-        return;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            *Filenames << url.toLocalFile();
-}
-
 bool TmtHelperFiles::CopyFilenamesToClipboard(const QStringList* Filenames)
 {
     QClipboard* clipboard = GuiClipboard();

@@ -140,15 +140,20 @@ public:
                 break;
             }
         }
+        QStringList rich;
         if (aWant & kcwRich)
-            for (const QString& f : { QStringLiteral("text/html"), QStringLiteral("text/rtf"),
-                     QStringLiteral("application/rtf") }) {
-                QByteArray data;
-                if (!fetch(f, data))
-                    return out;
-                if (!data.isEmpty())
-                    out.Rich.insert(f, f == QLatin1String("text/html") ? HtmlAsUtf8(data) : data);
-            }
+            rich << QStringLiteral("text/html") << QStringLiteral("text/rtf")
+                 << QStringLiteral("application/rtf") << QStringLiteral("text/richtext")
+                 << QStringLiteral("text/markdown");
+        if (aWant & kcwFiles)
+            rich << QStringLiteral("text/uri-list");
+        for (const QString& f : std::as_const(rich)) {
+            QByteArray data;
+            if (!fetch(f, data))
+                return out;
+            if (!data.isEmpty())
+                out.Rich.insert(f, f == QLatin1String("text/html") ? HtmlAsUtf8(data) : data);
+        }
         out.Answered = true;
         return out;
     }
@@ -290,7 +295,9 @@ public:
             return false;
         if (FAsking || !aWatched->isWidgetType() || !IsTextBox(aWatched))
             return false;
-        if (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(aEvent)->matches(QKeySequence::Paste))
+        if (type == QEvent::KeyPress
+            && (!static_cast<QKeyEvent*>(aEvent)->matches(QKeySequence::Paste)
+                || aWatched->property(KzPastesBoundedProperty).toBool()))
             return false;
         if (!KzClipboardHeldByOtherProgram())
             return false;

@@ -43,8 +43,9 @@ struct TKzClipboardContent {
     // offered (PNG preferred).
     QByteArray Picture;
     QString PictureFormat;
-    // Its rich text by MIME type ("text/html", "text/rtf", "application/rtf"),
-    // when asked for and offered (HTML as UTF-8).
+    // Its rich text by MIME type ("text/html", "text/rtf", "application/rtf",
+    // "text/richtext", "text/markdown"), when asked for and offered (HTML as
+    // UTF-8), and with kcwFiles its file list ("text/uri-list").
     QHash<QString, QByteArray> Rich;
 };
 
@@ -53,6 +54,9 @@ enum TKzClipboardWant : unsigned {
     kcwText = 1,
     kcwPicture = 2,
     kcwRich = 4,
+    kcwFiles = 8,
+    // Everything a rich-text editor's paste takes.
+    kcwPaste = kcwText | kcwPicture | kcwRich | kcwFiles,
 };
 
 // How long a question to the clipboard's owner is awaited.
@@ -99,5 +103,8 @@ QString KzClipboardTextForPrefill();
 // another program holds the clipboard, that program is first asked (as
 // above) whether it answers at all; when it does not, the key or the menu
 // goes no further and aNoAnswer is called (to tell the person). Installed
-// once for the application; a later call only replaces aNoAnswer.
+// once for the application; a later call only replaces aNoAnswer. A box that
+// reads its pastes itself within the bound (through KzClipboardForPaste) sets
+// the property KzPastesBoundedProperty to true: its paste keys pass unasked.
 void KzGuardTextBoxPastes(std::function<void()> aNoAnswer);
+inline constexpr const char* KzPastesBoundedProperty = "kzPastesBounded";

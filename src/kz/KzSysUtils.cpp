@@ -31,7 +31,6 @@ namespace {
 
 class TQtClipboardText : public IKzClipboardText {
 public:
-    QString GetText() override { return Clipboard()->text(); }
     void SetText(const QString& aText) override { Clipboard()->setText(aText); }
 
 private:
@@ -188,25 +187,6 @@ void SetClipboardTextRetry(const QString& aText, int aTotalRetry, int aSleepMs)
 {
     TKzRetryExec::RetryExec(
         [&] { ClipboardText().SetText(aText); }, nullptr, aTotalRetry, aSleepMs, QStringLiteral("; "));
-}
-
-QString GetClipboardTextRetry(int aTotalRetry, int aSleepMs)
-{
-    QString history;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return ClipboardText().GetText();
-        } catch (Exception& e) {
-            if (attempt >= aTotalRetry) {
-                if (!history.isEmpty())
-                    e = Exception(history + e.Message()); // the base part only: the class stays
-                throw;
-            }
-            history += QString::number(attempt) + QStringLiteral(": ") + ExceptionClassName(e)
-                + QStringLiteral(": ") + e.Message() + QStringLiteral("; ");
-        }
-        QThread::msleep(ulong(std::max(aSleepMs, 0)));
-    }
 }
 
 // ---- system facts ----

@@ -37,18 +37,18 @@ bool FindWindowlessProcess(const QString& aExeName, bool aKill);
 // The computer name is the developers' test machine ("BRINDLECOVE-DEV").
 bool IsDeveloperMachine();
 
-// Clipboard text, retried: at most aTotalRetry tries, aSleepMs apart. After the
-// last failed try its exception is raised again, its message preceded by the
-// history "1: <class>: <message>; 2: ...; " of the earlier tries.
+// Puts a text on the clipboard, retried: at most aTotalRetry tries, aSleepMs
+// apart. After the last failed try its exception is raised again, its message
+// preceded by the history "1: <class>: <message>; 2: ...; " of the earlier
+// tries. (The clipboard is read through kz/KzClipboardReadU.h, which never
+// waits for another program longer than a bound.)
 void SetClipboardTextRetry(const QString& aText, int aTotalRetry, int aSleepMs);
-QString GetClipboardTextRetry(int aTotalRetry, int aSleepMs);
 
-// Clipboard text access used by the retry routines; tests replace it. The real
+// Clipboard text access used by the retry routine; tests replace it. The real
 // one raises Exception off the GUI thread or without a GUI application.
 class IKzClipboardText {
 public:
     virtual ~IKzClipboardText() = default;
-    virtual QString GetText() = 0;
     virtual void SetText(const QString& aText) = 0;
 };
 // Registers aAccess (not owned; nullptr restores the real one); returns the previous one.

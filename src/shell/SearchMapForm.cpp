@@ -176,16 +176,18 @@ bool TfrmSearchMap::Search(int aStart, bool aMarkFailure)
     else if (start < 0)
         start = FForward ? 0 : count - 1;
     FStartIdx = start;
+    // Lowercased once, not again for every topic.
+    const QString needle = FChkCaseSensitive->isChecked() ? text : text.toLower();
     bool found = false;
     if (FForward) {
         for (int i = start; i < count && !found; ++i) {
             FCurrIdx = i;
-            found = TestTopic(FTopics->Items(i), text);
+            found = TestTopic(FTopics->Items(i), text, needle);
         }
     } else {
         for (int i = start; i >= 0 && !found; --i) {
             FCurrIdx = i;
-            found = TestTopic(FTopics->Items(i), text);
+            found = TestTopic(FTopics->Items(i), text, needle);
         }
     }
     if (!found && aMarkFailure)
@@ -193,18 +195,20 @@ bool TfrmSearchMap::Search(int aStart, bool aMarkFailure)
     return found;
 }
 
-bool TfrmSearchMap::TestTopic(TmmTopic* aTopic, const QString& aText)
+bool TfrmSearchMap::TestTopic(TmmTopic* aTopic, const QString& aText, const QString& aNeedle)
 {
     TMindMap* map = Map();
     if (!aTopic || !map || !map->Contains(aTopic))
         return false; // removed since the list was built
     const bool caseSensitive = FChkCaseSensitive->isChecked();
-    const bool notesMatch = FChkSearchNotes->isChecked()
-        && TmtHelperText::WideContainsStr(aTopic->GetExtraNotesText(), aText, caseSensitive);
+    // As TmtHelperText::WideContainsStr compares, with aNeedle lowercased already.
+    const auto holds = [&](const QString& aWhere) {
+        return caseSensitive ? aWhere.contains(aNeedle) : aWhere.toLower().contains(aNeedle);
+    };
+    const bool notesMatch = FChkSearchNotes->isChecked() && holds(aTopic->GetExtraNotesText());
     if (!FChkSearchFolded->isChecked() && !aTopic->GetIsVisible())
         return false;
-    const bool captionMatch
-        = TmtHelperText::WideContainsStr(aTopic->GetText().join(QLatin1Char('\n')), aText, caseSensitive);
+    const bool captionMatch = holds(aTopic->GetText().join(QLatin1Char('\n')));
     if (!captionMatch && !notesMatch)
         return false;
     {

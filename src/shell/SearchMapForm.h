@@ -70,7 +70,9 @@ private:
     // Selects the first occurrence of aText in the notes sidebar's editor
     // (the notes of the selected topic), when the program has that sidebar.
     void SelectInNotes(const QString& aText);
-    bool TestTopic(TmmTopic* aTopic, const QString& aText);
+    // aText as typed, aNeedle the same as searched for (lowercased once per
+    // search when the case does not count).
+    bool TestTopic(TmmTopic* aTopic, const QString& aText, const QString& aNeedle);
     void SetErrorColor(bool aError);
     void TextChanged(const QString& aText);
     void ShowInfo(const QString& aLangKey);

@@ -327,14 +327,9 @@ private Q_SLOTS:
         const QStringList names { QStringLiteral("/maps/folder/"), QStringLiteral("/maps/a b#1.vbrk") };
         QVERIFY(TmtHelperFiles::CopyFilenamesToClipboard(&names));
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/uri-list")));
-        QStringList pasted { QStringLiteral("old") };
-        TmtHelperFiles::PasteFileNamesFromClipboard(&pasted);
-        QCOMPARE(
-            pasted, (QStringList { QStringLiteral("/maps/folder"), QStringLiteral("/maps/a b#1.vbrk") }));
-        TmtHelperFiles::PasteFileNamesFromClipboard(nullptr);
-        QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
-        TmtHelperFiles::PasteFileNamesFromClipboard(&pasted);
-        QVERIFY(pasted.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(),
+            (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/maps/folder")),
+                QUrl::fromLocalFile(QStringLiteral("/maps/a b#1.vbrk")) }));
     }
 
     void outlookAnswersFalse()

@@ -16,9 +16,11 @@
 //   brc_random_use_clip silent
 //     takes the clipboard and never answers a request for its content (a
 //     program that hangs while it holds the clipboard);
-//   brc_random_use_clip slow MS TEXT
+//   brc_random_use_clip slow MS TEXT [TYPE DATA]
 //     takes the clipboard and answers each request for it after MS
-//     milliseconds, with TEXT as plain text;
+//     milliseconds, with TEXT as plain text (and DATA as the MIME type TYPE,
+//     "text/html" for one); it says on its standard error what it handed
+//     over each time ("answered TARGETS", "answered text/html", ...);
 //     both run until they are ended and print "ready" once they own the
 //     clipboard.
 
@@ -71,8 +73,10 @@ xcb_atom_t Intern(xcb_connection_t* aConn, const char* aName)
 
 // Owns the clipboard on a bare X connection. aDelayMs < 0: never answers;
 // else each request is answered after aDelayMs with aText (TARGETS, UTF8_STRING
-// and STRING; any other target is refused).
-int OwnWithoutQt(int aDelayMs, const QByteArray& aText)
+// and STRING, and aOther as the MIME type aOtherType when given; any other
+// target is refused).
+int OwnWithoutQt(int aDelayMs, const QByteArray& aText, const char* aOtherType = nullptr,
+    const QByteArray& aOther = QByteArray())
 {
     xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
     if (!conn || xcb_connection_has_error(conn))
@@ -84,6 +88,7 @@ int OwnWithoutQt(int aDelayMs, const QByteArray& aText)
     const xcb_atom_t clipboard = Intern(conn, "CLIPBOARD");
     const xcb_atom_t targets = Intern(conn, "TARGETS");
     const xcb_atom_t utf8 = Intern(conn, "UTF8_STRING");
+    const xcb_atom_t other = aOtherType ? Intern(conn, aOtherType) : xcb_atom_t(XCB_ATOM_NONE);
     xcb_set_selection_owner(conn, win, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner
         = xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, clipboard), nullptr);
@@ -96,15 +101,19 @@ int OwnWithoutQt(int aDelayMs, const QByteArray& aText)
     // What fits into one request (the rest of a longer text is left out).
     const qsizetype most = qsizetype(xcb_get_maximum_request_length(conn)) * 4 - 64;
     const QByteArray text = aText.left(most);
+    const QByteArray otherData = aOther.left(most);
     while (xcb_generic_event_t* e = xcb_wait_for_event(conn)) {
         if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST && aDelayMs >= 0) {
             const auto* req = reinterpret_cast<xcb_selection_request_event_t*>(e);
             ::usleep(useconds_t(aDelayMs) * 1000);
             xcb_atom_t property = req->property == XCB_NONE ? req->target : req->property;
             if (req->target == targets) {
-                const xcb_atom_t offered[] = { targets, utf8, XCB_ATOM_STRING };
-                xcb_change_property(
-                    conn, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32, 3, offered);
+                const xcb_atom_t offered[] = { targets, utf8, XCB_ATOM_STRING, other };
+                xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32,
+                    other == XCB_ATOM_NONE ? 3 : 4, offered);
+            } else if (other != XCB_ATOM_NONE && req->target == other) {
+                xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
+                    uint32_t(otherData.size()), otherData.constData());
             } else if (req->target == utf8 || req->target == XCB_ATOM_STRING) {
                 xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req->requestor, property, req->target, 8,
                     uint32_t(text.size()), text.constData());
@@ -121,6 +130,14 @@ int OwnWithoutQt(int aDelayMs, const QByteArray& aText)
             xcb_send_event(
                 conn, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&note));
             xcb_flush(conn);
+            // What was handed over, for a script that waits for a paste's end.
+            const char* what = property == XCB_NONE ? "nothing"
+                : req->target == targets            ? "TARGETS"
+                : req->target == utf8               ? "UTF8_STRING"
+                : req->target == XCB_ATOM_STRING    ? "STRING"
+                                                    : aOtherType;
+            std::fprintf(stderr, "answered %s\n", what);
+            std::fflush(stderr);
         }
         std::free(e);
     }
@@ -138,12 +155,15 @@ int main(int argc, char** argv)
         return OwnWithoutQt(-1, QByteArray());
     if (argc == 4 && std::strcmp(argv[1], "slow") == 0)
         return OwnWithoutQt(std::max(0, std::atoi(argv[2])), QByteArray(argv[3]));
+    if (argc == 6 && std::strcmp(argv[1], "slow") == 0)
+        return OwnWithoutQt(
+            std::max(0, std::atoi(argv[2])), QByteArray(argv[3]), argv[4], QByteArray(argv[5]));
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_random_use_clip empty | text TEXT | textfile FILE | html HTML | image WxH | "
-            "files FILE... | silent | slow MS TEXT\n");
+            "files FILE... | silent | slow MS TEXT [TYPE DATA]\n");
         return 2;
     }
     const QString kind = args.at(0);

@@ -38,88 +38,56 @@ MAP="$T/commands.vbrk"
 CLIPPID=
 trap e2e_end_clipboard_program_wm EXIT
 
-# The keys $@, after which the program has handled them within a few seconds
-# (a wait for the silent program lasts as long as it holds the clipboard; Qt
-# gives up each request after 5 s).
-PROBE_S=4
-probe_key() {
-    xdotool key --clearmodifiers "$@"
-    e2e_x --sync "$WID" "$PROBE_S" \
-        || fail "the window did not answer within $PROBE_S s after the keys $* while another program holds the clipboard"
-}
-
-# The message that the clipboard did not answer, closed with Return.
-no_answer_box() {
-    local box
-    box=$(wait_shown '^Brindlecove$' 30) || fail "$1 showed no message (see $T/program.log)"
-    e2e_sync "$box" 60 || fail "the message box after $1 does not answer"
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    key Return
-    wait_gone '^Brindlecove$' 30 || fail "Return did not close the message after $1"
-    e2e_sync || fail "the program does not answer after the message of $1"
-}
-
-# A click near the left end of Alpha (its middle shows the word count of its
-# document, a click on which opens the document).
-click_alpha() {
-    local box
-    box=$("$CHECK" --bounds 00ffff) || fail "Alpha is not on the screen"
-    # shellcheck disable=SC2086 # "left top right bottom"
-    set -- $box
-    xdotool mousemove --sync $(($1 + 4)) $((($2 + $4) / 2)) click 1
-    e2e_sync || fail "the program did not handle the click on Alpha"
-}
-
 "$CHECK" --make-filled "$MAP" || fail "cannot write $MAP"
 e2e_open_map "$MAP"
 e2e_hold_clipboard silent
-e2e_x --sync "$WID" "$PROBE_S" || fail "the window did not answer after the clipboard changed hands"
+e2e_x --sync "$WID" 4 || fail "the window did not answer after the clipboard changed hands"
 
 # 1. The hyperlink dialog.
-click_alpha
-probe_key ctrl+h
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+h
 wait_shown '^Edit Hyperlink$' 30 >/dev/null || fail "Ctrl+H opened no hyperlink dialog"
 e2e_sync || fail "the hyperlink dialog does not answer"
 type_text "https://example.invalid/typed"
-probe_key Return
+e2e_clipboard_probe_key Return
 wait_gone '^Edit Hyperlink$' 30 || fail "Return did not close the hyperlink dialog"
 # (The new link shows in the hyperlinks pop-up, which Esc closes.)
-probe_key Escape
+e2e_clipboard_probe_key Escape
 
 # The dialog that offers the clipboard's text as topics opens empty, without
 # a message.
 MULTI='^Insert multiple topics in linear mode$'
-click_alpha
-probe_key ctrl+shift+b
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+shift+b
 wait_shown "$MULTI" 30 >/dev/null || fail "Ctrl+Shift+B opened no dialog"
 e2e_sync || fail "the dialog of Ctrl+Shift+B does not answer"
 [ -z "$(xdotool search --onlyvisible --name '^Brindlecove$' 2>/dev/null)" ] \
     || fail "the dialog of Ctrl+Shift+B showed a message"
-probe_key Escape
+e2e_clipboard_probe_key Escape
 wait_gone "$MULTI" 30 || fail "Esc did not close the dialog of Ctrl+Shift+B"
 
 # 2. The document editor's pastes, and its Find.
-click_alpha
-probe_key ctrl+y
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+y
 type_text "kept words"
-probe_key ctrl+a
-probe_key ctrl+shift+v
-no_answer_box "Paste as Text"
-probe_key alt+e
-probe_key s
-no_answer_box "Paste Special"
-probe_key ctrl+f
+e2e_clipboard_probe_key ctrl+a
+e2e_clipboard_probe_key ctrl+shift+v
+e2e_clipboard_no_answer_box "Paste as Text"
+e2e_clipboard_probe_key alt+e
+e2e_clipboard_probe_key s
+e2e_clipboard_no_answer_box "Paste Special"
+e2e_clipboard_probe_key ctrl+f
 wait_shown '^Find$' 30 >/dev/null || fail "Ctrl+F in the document editor opened no Find dialog"
-probe_key Escape
+e2e_clipboard_probe_key Escape
 wait_gone '^Find$' 30 || fail "Esc did not close the Find dialog"
-probe_key End
-probe_key ctrl+y
+e2e_clipboard_probe_key End
+e2e_clipboard_probe_key ctrl+y
 
 # 3. Cut and paste of a topic.
 click_colour ff00ff
-probe_key ctrl+x
-click_alpha
-probe_key ctrl+v
+e2e_clipboard_probe_key ctrl+x
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+v
 save_and_wait "$MAP"
 TREE=$("$CHECK" "$MAP") || fail "the saved map cannot be read"
 [ "$TREE" = "Root(Alpha(Beta))" ] || fail "the saved map reads \"$TREE\", not \"Root(Alpha(Beta))\""
@@ -131,14 +99,14 @@ DOC=$("$CHECK" --doc "$MAP" Alpha)
 # 4. A slow program's link and text still come over.
 e2e_hold_clipboard slow 200 "https://example.invalid/slow"
 e2e_sync || fail "the program did not answer after the slow program took the clipboard"
-click_alpha
+e2e_click_alpha_left
 key ctrl+h
 wait_shown '^Edit Hyperlink$' 30 >/dev/null || fail "Ctrl+H opened no hyperlink dialog"
 e2e_sync || fail "the hyperlink dialog does not answer"
 key Return
 wait_gone '^Edit Hyperlink$' 30 || fail "the hyperlink dialog did not take the clipboard's link"
 key Escape
-click_alpha
+e2e_click_alpha_left
 key ctrl+y
 key ctrl+End
 type_text " "

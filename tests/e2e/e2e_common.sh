@@ -473,6 +473,39 @@ e2e_end_clipboard() {
     CLIPPID=
 }
 
+# The keys $@ to the program ($WID), which has handled them within a few
+# seconds (a wait for a program holding the clipboard that never answers
+# lasts as long as it holds it; Qt gives up each request after 5 s).
+e2e_clipboard_probe_key() {
+    xdotool key --clearmodifiers "$@"
+    e2e_x --sync "$WID" 4 \
+        || fail "the window did not answer within 4 s after the keys $* while another program holds the clipboard"
+}
+
+# The message that the clipboard did not answer (shown by $1), closed with
+# Return.
+e2e_clipboard_no_answer_box() {
+    local box
+    box=$(wait_shown '^Brindlecove$' 30) || fail "$1 showed no message (see $T/program.log)"
+    e2e_sync "$box" 60 || fail "the message box after $1 does not answer"
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    key Return
+    wait_gone '^Brindlecove$' 30 || fail "Return did not close the message after $1"
+    e2e_sync || fail "the program does not answer after the message of $1"
+}
+
+# A click near the left end of Alpha, the topic filled cyan (its middle
+# shows the word count of its document, a click on which opens the
+# document).
+e2e_click_alpha_left() {
+    local box
+    box=$("$CHECK" --bounds 00ffff) || fail "Alpha is not on the screen"
+    # shellcheck disable=SC2086 # "left top right bottom"
+    set -- $box
+    xdotool mousemove --sync $(($1 + 4)) $((($2 + $4) / 2)) click 1
+    e2e_sync || fail "the program did not handle the click on Alpha"
+}
+
 # For an EXIT trap: ends the clipboard helper, the program ($PID) and
 # openbox ($WM).
 e2e_end_clipboard_program_wm() {

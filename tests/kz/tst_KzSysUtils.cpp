@@ -4,8 +4,10 @@
 #include "kz/KzSysUtils.h"
 #include "platform/mtExceptions.h"
 
+#include <QClipboard>
 #include <QDBusMessage>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -17,15 +19,9 @@ namespace {
 class TFlakyClipboard : public IKzClipboardText {
 public:
     int FailCount = 0;
-    bool ThrowStdError = false;
     int Calls = 0;
     QString Text = QStringLiteral("clip");
 
-    QString GetText() override
-    {
-        Fail();
-        return Text;
-    }
     void SetText(const QString& aText) override
     {
         Fail();
@@ -36,8 +32,6 @@ private:
     void Fail()
     {
         ++Calls;
-        if (ThrowStdError)
-            throw std::runtime_error("not an Exception");
         if (Calls <= FailCount)
             throw EConvertError(QStringLiteral("busy %1").arg(Calls));
     }
@@ -128,21 +122,15 @@ private Q_SLOTS:
 
     void clipboardRetry_data()
     {
-        QTest::addColumn<bool>("write");
         QTest::addColumn<int>("tries");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("calls");
-        QTest::newRow("read succeeds at the 4th try") << false << 5 << QString() << 4;
-        QTest::newRow("read gives up after 3")
-            << false << 3 << QStringLiteral("1: EConvertError: busy 1; 2: EConvertError: busy 2; busy 3")
-            << 3;
-        QTest::newRow("write succeeds at the 4th try") << true << 5 << QString() << 4;
-        QTest::newRow("write gives up after 3")
-            << true << 3 << QStringLiteral("1: EConvertError: busy 1; 2: EConvertError: busy 2; busy 3") << 3;
+        QTest::newRow("succeeds at the 4th try") << 5 << QString() << 4;
+        QTest::newRow("gives up after 3")
+            << 3 << QStringLiteral("1: EConvertError: busy 1; 2: EConvertError: busy 2; busy 3") << 3;
     }
     void clipboardRetry()
     {
-        QFETCH(bool, write);
         QFETCH(int, tries);
         QFETCH(QString, error);
         QFETCH(int, calls);
@@ -153,10 +141,7 @@ private Q_SLOTS:
         t.start();
         QString raised;
         try {
-            if (write)
-                SetClipboardTextRetry(QStringLiteral("new"), tries, 10);
-            else
-                QCOMPARE(GetClipboardTextRetry(tries, 10), QStringLiteral("clip"));
+            SetClipboardTextRetry(QStringLiteral("new"), tries, 10);
         } catch (const EConvertError& e) {
             raised = e.Message();
         }
@@ -165,27 +150,18 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() >= 2 * 10 && t.elapsed() <= 1500);
         if (error.isEmpty()) {
             QVERIFY(t.elapsed() >= 3 * 10 - 2);
-            QCOMPARE(clip.Text, write ? QStringLiteral("new") : QStringLiteral("clip"));
+            QCOMPARE(clip.Text, QStringLiteral("new"));
         }
-    }
-
-    void clipboardReadPassesOtherObjectsAtOnce()
-    {
-        TFlakyClipboard clip;
-        clip.ThrowStdError = true;
-        TClipboardGuard guard(&clip);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, GetClipboardTextRetry(5, 10));
-        QCOMPARE(clip.Calls, 1);
     }
 
     void realClipboardRoundTrip()
     {
         SetClipboardTextRetry(QStringLiteral("Brindlecove"), 5, 10);
-        QCOMPARE(GetClipboardTextRetry(5, 10), QStringLiteral("Brindlecove"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Brindlecove"));
         QString error;
         std::thread([&] {
             try {
-                GetClipboardTextRetry(1, 0);
+                SetClipboardTextRetry(QStringLiteral("elsewhere"), 1, 0);
             } catch (const Exception& e) {
                 error = e.Message();
             }

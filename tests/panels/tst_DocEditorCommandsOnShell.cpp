@@ -671,6 +671,42 @@ private Q_SLOTS:
         QCOMPARE(
             Occurrences(h.Saved(), QStringLiteral("<img")), Occurrences(before, QStringLiteral("<img")) + 1);
     }
+
+    // Ctrl+V and Edit > Paste take such a picture too.
+    void pasteTakesAPictureGivenAsBytes_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Ctrl+V") << true;
+        QTest::newRow("Edit > Paste") << false;
+    }
+    void pasteTakesAPictureGivenAsBytes()
+    {
+        QFETCH(bool, key);
+        TEditorHost& h = *FHost;
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        auto* data = new QMimeData; // the clipboard takes it
+        data->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(data);
+        ShellTest::TShellHost::Idle();
+        h.Focus();
+        h.Caret(h.Find(QStringLiteral("brave")));
+        const QByteArray before = h.Saved();
+        if (key) {
+            QTest::keyClick(h.Edit(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            // (On while another program holds the clipboard, as above.)
+            QAction* paste = h.Act(QStringLiteral("actPaste"));
+            paste->setEnabled(true);
+            paste->trigger();
+        }
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(
+            Occurrences(h.Saved(), QStringLiteral("<img")), Occurrences(before, QStringLiteral("<img")) + 1);
+    }
 };
 
 BRC_TEST_MAIN_WIDGETS(TestDocEditorCommandsOnShell)

@@ -9,10 +9,14 @@
 #include "NotesShellSupport.h"
 
 #include "panels/docedit/mtDocImportU.h"
+#include "panels/docedit/mtDocNoteEditorU.h"
+#include "panels/notes/NotesFindDialog.h"
 #include "panels/notes/NotesSidebar.h"
 #include "panels/notes/mtNotesEditorU.h"
 
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace DocShell;
 
@@ -209,6 +213,92 @@ private Q_SLOTS:
             QCOMPARE(e.Host->H.Ui.Toasts.size(), toasts + 1);
             QCOMPARE(e.Toasts().last(), LongParagraphsTest::kNotice);
         }
+    }
+
+    // The note editor below the document takes no more in a paragraph than
+    // the document does: of keys typed, a paste or an input method's text,
+    // what fits, told once; the document keeps the note so.
+    void noteEditorTakesTheLimit_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char* how : { "typed", "pasted", "input method" })
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void noteEditorTakesTheLimit()
+    {
+        QFETCH(QString, how);
+        const LongParagraphsTest::TParagraphLimit limit(20);
+        LongParagraphsTest::TParagraphEditor e(false);
+        e.Host->Act(QStringLiteral("actInsertFootnote"))->trigger();
+        TmtDocNoteEditor* note = e.Host->Editor()->NoteEditor();
+        QTRY_VERIFY(note->Editor()->hasFocus());
+        QTextEdit* edit = note->Editor();
+        const QString line = u"0123456789ABCDEFGHIJKLMN"_qs; // 24
+        if (how == u"typed") {
+            QTest::keyClicks(edit, line);
+        } else if (how == u"pasted") {
+            QApplication::clipboard()->setText(line);
+            ShellTest::TShellHost::Idle();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QInputMethodEvent im;
+            im.setCommitString(line);
+            QApplication::sendEvent(edit, &im);
+        }
+        QTRY_COMPARE(edit->toPlainText(), u"0123456789ABCDEFGHIJ"_qs);
+        QCOMPARE(e.Toasts().count(LongParagraphsTest::kNotice), 1);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Z);
+        QCOMPARE(edit->toPlainText(), u"0123456789ABCDEFGHIJ\nz"_qs);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        const QString saved = QString::fromUtf8(e.Host->Saved());
+        QVERIFY2(saved.contains(u"0123456789ABCDEFGHIJ<"_qs), qPrintable(saved));
+        QVERIFY2(!saved.contains(u"0123456789ABCDEFGHIJK"_qs), qPrintable(saved));
+    }
+
+    // Replace and Replace All of the find dialog (Ctrl+H) make no
+    // replacement that would make its paragraph longer than the limit: those
+    // that fit are made, the others are left as they are, told once.
+    void replaceBeyondTheLimitIsNotMade_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Replace All") << u"Replace All"_qs << u"123456789b ab"_qs;
+        // The first match is selected by Find Next, the first Replace makes it.
+        QTest::newRow("Replace") << u"Replace"_qs << u"123456789b ab"_qs;
+    }
+    void replaceBeyondTheLimitIsNotMade()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        const LongParagraphsTest::TParagraphLimit limit(20);
+        LongParagraphsTest::TParagraphEditor e(false);
+        QTest::keyClick(e.Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.Edit, u"ab ab"_qs);
+        QTest::keyClick(e.Edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(e.Edit, Qt::Key_H, Qt::ControlModifier);
+        auto* dlg = e.Host->Editor()->findChild<TfrmNotesFindDialog*>();
+        QVERIFY(dlg && dlg->isVisible());
+        const auto type = [dlg](const char* aBox, const QString& aText) {
+            auto* box = dlg->findChild<QLineEdit*>(QLatin1String(aBox));
+            box->selectAll();
+            QTest::keyClicks(box, aText);
+        };
+        type("edtFind", u"a"_qs);
+        type("edtReplace", u"123456789"_qs); // "ab ab" and 8 more for each
+        if (button == u"Replace All") {
+            QTest::mouseClick(dlg->ReplaceAllButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dlg->FindButton(), Qt::LeftButton);
+            QTest::mouseClick(dlg->ReplaceButton(), Qt::LeftButton); // made: 13 characters
+            QTest::mouseClick(dlg->ReplaceButton(), Qt::LeftButton); // 21: not made
+        }
+        ShellTest::TShellHost::Idle();
+        QCOMPARE(e.Edit->toPlainText(), shown);
+        QCOMPARE(e.Toasts().count(LongParagraphsTest::kNotice), 1);
+        dlg->close();
+        const auto [kept, again] = e.Kept();
+        QCOMPARE(again, shown);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "panels/docedit/DocEditorFormU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzHtmlUtils.h"
@@ -73,6 +74,13 @@ TmtDocTextEdit::TmtDocTextEdit(TfrmDocEditor* aForm)
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
     setTabChangesFocus(false);
+    // Its pastes read the clipboard within the bound (PasteClipboard).
+    setProperty(KzPastesBoundedProperty, true);
+}
+
+bool TmtDocTextEdit::PasteClipboard()
+{
+    return MtDocPasteClipboard(this, [this](const QMimeData* aData) { insertFromMimeData(aData); });
 }
 
 bool TmtDocTextEdit::event(QEvent* aEvent)
@@ -161,6 +169,13 @@ void TmtDocTextEdit::keyPressEvent(QKeyEvent* aEvent)
             aEvent->accept();
             return;
         }
+    }
+    // Qt's own paste would wait for a program holding the clipboard that is
+    // slow to answer, or never does.
+    if (aEvent->matches(QKeySequence::Paste)) {
+        PasteClipboard();
+        aEvent->accept();
+        return;
     }
     if (aEvent->matches(QKeySequence::Copy) || aEvent->matches(QKeySequence::Cut)) {
         FForm->CopySelection(aEvent->matches(QKeySequence::Cut));
@@ -262,16 +277,15 @@ void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
         Import(TmtDocImportSource::ClipboardText(aSource->text()));
         return;
     }
-    if (aSource->hasImage()) {
+    if (MtClipboardHasPicture(*aSource)) {
         // Read within the pictures' bounds before a decoder sees it.
         QImage image = TmtPictureReader::FromMimeData(
             *aSource, TmmDocXml::kMaxPictureSide, MtDocImportLimits().MaxPicturePixels);
         // Picture bytes that do not decode show as the placeholder picture.
         if (image.isNull())
             image = MtRtfPlaceholderPicture();
-        QMimeData checked;
-        checked.setImageData(image);
-        TmtTextEdit::insertFromMimeData(&checked);
+        // (Qt's own insertion takes no picture.)
+        FForm->Commands()->InsertPicture(image);
         return;
     }
     TmtTextEdit::insertFromMimeData(aSource);

@@ -83,6 +83,9 @@ public:
     explicit TmtDocTextEdit(TfrmDocEditor* aForm);
     // Inserts clipboard-like data at the caret as a paste does.
     void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
+    // Pastes the clipboard, another program's read within the bound (see
+    // MtDocPasteClipboard); false when nothing was pasted.
+    bool PasteClipboard();
 
 protected:
     bool event(QEvent* aEvent) override;

@@ -88,6 +88,8 @@ int TfrmDocEditor::ReplaceAll()
     int count = 0;
     int from = 0;
     int perSlice = 1;
+    // Matches whose replacement would make their paragraph too long stay.
+    bool told = false;
     try {
         TKzProgressRun run(dlg->windowTitle().isEmpty()
                 ? TmtDocEditorCommands::Caption(QStringLiteral("actReplace"))
@@ -115,6 +117,10 @@ int TfrmDocEditor::ReplaceAll()
                 if (found.isNull()) {
                     done = true;
                     break;
+                }
+                if (!dlg->ReplacementFits(found, told)) {
+                    from = found.selectionEnd();
+                    continue;
                 }
                 found.insertText(with);
                 from = found.position();
@@ -147,7 +153,8 @@ int TfrmDocEditor::ReplaceAll()
         TakeOutUnstorableLater();
     DoChange();
     if (count == 0) {
-        Q_EMIT dlg->NotFound(text, false);
+        if (!told) // (matches that did not fit were told of)
+            Q_EMIT dlg->NotFound(text, false);
     } else {
         Q_EMIT dlg->Replaced(count);
         Q_EMIT dlg->AllReplaced(count);

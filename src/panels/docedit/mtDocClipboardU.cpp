@@ -2,6 +2,7 @@
 
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/KzWaitU.h"
 #include "panels/docedit/mtDocEditorSupportU.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -346,6 +348,25 @@ bool MtClipboardHasPicture(const QMimeData& aData)
 }
 
 void MtDocClipboardDidNotAnswer() { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); }
+
+bool MtDocPasteClipboard(QTextEdit* aEdit, const std::function<void(const QMimeData*)>& aInsert)
+{
+    if (!aEdit || aEdit->isReadOnly())
+        return false;
+    const QPointer<QTextEdit> edit(aEdit);
+    const TKzClipboardSnapshot clip = KzClipboardForPaste(kcwPaste);
+    if (!clip.Answered) {
+        MtDocClipboardDidNotAnswer();
+        return false;
+    }
+    // (The read ran events: the editor may have gone or turned read-only.)
+    if (!clip.Data || !edit || edit->isReadOnly())
+        return false;
+    aInsert(clip.Data);
+    if (edit)
+        edit->ensureCursorVisible();
+    return true;
+}
 
 QVariant TmtDocClipData::retrieveData(const QString& aMimeType, QMetaType aType) const
 {

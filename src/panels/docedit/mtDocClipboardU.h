@@ -95,6 +95,13 @@ bool MtClipboardHasPicture(const QMimeData& aData);
 // Tells the person that the program holding the clipboard did not hand over
 // its content, so that nothing was pasted.
 void MtDocClipboardDidNotAnswer();
+// A paste into aEdit (the keys, a menu's Paste): the clipboard is read once,
+// another program's within the bound and as a copy (KzClipboardForPaste:
+// text, pictures, rich text, files), and what it holds goes to aInsert (the
+// editor's insertFromMimeData). Nothing is read into a read-only editor.
+// False when nothing went to aInsert; when the program holding the
+// clipboard did not answer, the person has been told.
+bool MtDocPasteClipboard(QTextEdit* aEdit, const std::function<void(const QMimeData*)>& aInsert);
 
 class TmtDocSelectionData : public QMimeData {
     Q_OBJECT

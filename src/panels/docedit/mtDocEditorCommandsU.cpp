@@ -216,7 +216,12 @@ void TmtDocEditorCommands::CreateEditCommands()
     Add({ QStringLiteral("actCopy"), 0xF018F /* content-copy */, QKeySequence::Copy, TmtDocRule::Sel, {},
         [this] { FHost.Copy ? FHost.Copy(false) : FEdit->copy(); } });
     Add({ QStringLiteral("actPaste"), 0xF0192 /* content-paste */, QKeySequence::Paste, TmtDocRule::Paste, {},
-        [this] { FEdit->paste(); } });
+        [this] {
+            MtDocPasteClipboard(FEdit, [this](const QMimeData* aData) {
+                if (FHost.Paste)
+                    FHost.Paste(aData);
+            });
+        } });
     Add({ QStringLiteral("actPasteAsText"), 0xF0A38 /* clipboard-text-outline */,
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), TmtDocRule::PasteText, {},
         [this] { PasteAsText(); } });

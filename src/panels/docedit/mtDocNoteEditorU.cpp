@@ -1,14 +1,19 @@
 #include "panels/docedit/mtDocNoteEditorU.h"
 
 #include "common/MyUtilsLang.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/mtTextEditsU.h"
+#include "panels/docedit/mtDocClipboardU.h"
+#include "panels/docedit/mtDocImportU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -29,6 +34,80 @@ QTextCharFormat NoteFormatAt(QTextDocument* aDoc, int aPosition)
     }
     return QTextCharFormat();
 }
+
+// The note's text box: a paragraph takes at most what the document's do
+// (keys, an input method, a paste or a drop: see mtDocImportU.h), and a
+// paste reads the clipboard within the bound.
+class TNoteTextEdit : public TmtTextEdit {
+public:
+    TNoteTextEdit(const ImmDocStyleSheet* aSheet, QWidget* aParent)
+        : TmtTextEdit(aParent)
+        , FSheet(aSheet)
+    {
+        setProperty(KzPastesBoundedProperty, true);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override
+    {
+        if (aEvent->matches(QKeySequence::Paste)) {
+            MtDocPasteClipboard(this, [this](const QMimeData* aData) { insertFromMimeData(aData); });
+            aEvent->accept();
+            return;
+        }
+        if (!MtDocTypedKeyFits(this, aEvent, FToldLimit)) {
+            aEvent->accept();
+            return;
+        }
+        TmtTextEdit::keyPressEvent(aEvent);
+    }
+    void inputMethodEvent(QInputMethodEvent* aEvent) override
+    {
+        MtDocInputMethod(this, aEvent, FToldLimit,
+            [this](QInputMethodEvent* aFitting) { TmtTextEdit::inputMethodEvent(aFitting); });
+    }
+    void insertFromMimeData(const QMimeData* aSource) override
+    {
+        if (!aSource || isReadOnly())
+            return;
+        // HTML and text within the document's limits, as the document takes them.
+        if (aSource->hasHtml() && acceptRichText())
+            Import(TmtDocImportSource::ClipboardHtml(aSource->html()));
+        else if (aSource->hasText())
+            Import(TmtDocImportSource::ClipboardText(aSource->text()));
+        else
+            TmtTextEdit::insertFromMimeData(aSource);
+    }
+    void dropEvent(QDropEvent* aEvent) override
+    {
+        FInDrop = true;
+        TmtTextEdit::dropEvent(aEvent);
+        FInDrop = false;
+    }
+
+private:
+    void Import(const TmtDocImportSource& aSource)
+    {
+        if (FInDrop) {
+            // At the caret the drop left, once the drop is over.
+            QMetaObject::invokeMethod(
+                this, [this, aSource] { Import(aSource); }, Qt::QueuedConnection);
+            return;
+        }
+        TmtDocImportTarget target;
+        target.Edit = this;
+        target.Sheet = FSheet;
+        target.Limits = MtDocImportLimits();
+        target.Limits.KeepNotes = false; // a note holds no notes
+        const QPointer<TNoteTextEdit> self(this);
+        if (MtImportIntoEditor(aSource, target) && self)
+            ensureCursorVisible();
+    }
+
+    const ImmDocStyleSheet* FSheet;
+    bool FToldLimit = false;
+    bool FInDrop = false;
+};
 
 } // namespace
 
@@ -53,7 +132,7 @@ TmtDocNoteEditor::TmtDocNoteEditor(QTextDocument* aDocument, const ImmDocStyleSh
     close->setToolTip(GetLangStr(QStringLiteral("sDocEditorCloseNote")));
     head->addWidget(close);
     layout->addLayout(head);
-    FEdit = new TmtTextEdit(this);
+    FEdit = new TNoteTextEdit(aSheet, this);
     FEdit->setObjectName(QStringLiteral("edtNote"));
     FEdit->setFrameShape(QFrame::StyledPanel);
     FEdit->installEventFilter(this);

@@ -1,4 +1,6 @@
 #include "panels/notes/NotesFindDialog.h"
+#include "common/mtTextFitU.h"
+#include "panels/docedit/mtDocImportU.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -146,10 +148,22 @@ bool TfrmNotesFindDialog::FindNext()
     return true;
 }
 
+bool TfrmNotesFindDialog::ReplacementFits(const QTextCursor& aMatch, bool& aTold) const
+{
+    const qint64 most = MtDocImportLimits().MaxParagraphCharacters;
+    if (most <= 0 || !MmCutToLine(ReplaceText(), aMatch, most))
+        return true;
+    if (!aTold)
+        MtDocTellParagraphLimit();
+    aTold = true;
+    return false;
+}
+
 bool TfrmNotesFindDialog::ReplaceOne()
 {
     QTextCursor sel = FEditor->textCursor();
-    if (IsMatch(sel)) {
+    bool told = false;
+    if (IsMatch(sel) && ReplacementFits(sel, told)) {
         sel.insertText(ReplaceText());
         FEditor->setTextCursor(sel);
         Q_EMIT Replaced(1);
@@ -167,14 +181,18 @@ int TfrmNotesFindDialog::ReplaceAll()
     QTextCursor edit(doc);
     edit.beginEditBlock();
     QTextCursor found = doc->find(text, 0, Flags());
+    bool told = false;
     while (!found.isNull()) {
-        found.insertText(ReplaceText());
-        ++count;
+        if (ReplacementFits(found, told)) {
+            found.insertText(ReplaceText());
+            ++count;
+        }
         found = doc->find(text, found, Flags());
     }
     edit.endEditBlock();
     if (count == 0) {
-        Q_EMIT NotFound(text, false);
+        if (!told) // (matches that did not fit were told of)
+            Q_EMIT NotFound(text, false);
     } else {
         Q_EMIT Replaced(count);
         Q_EMIT AllReplaced(count);

@@ -40,9 +40,15 @@ public:
     // selection stays).
     bool FindNext();
     // Replaces the selection when it is a match, then finds the next one.
+    // A replacement that would make its paragraph longer than the editors
+    // take (MtDocImportLimits) is not made, with the editors' notice; so in
+    // Replace All.
     bool ReplaceOne();
     // Replaces every match of the editor's text as one undo step; the count.
     int ReplaceAll();
+    // Whether the replacement may take aMatch's place (see ReplaceOne); the
+    // first refusal tells the person (aTold keeps that).
+    bool ReplacementFits(const QTextCursor& aMatch, bool& aTold) const;
 
     QPushButton* FindButton() const { return FBtnFind; }
     QPushButton* ReplaceButton() const { return FBtnReplace; }

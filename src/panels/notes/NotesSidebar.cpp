@@ -60,17 +60,6 @@ QIcon IconOf(int aCode) { return RichTextUi::Icon(aCode); }
 
 void ClipboardDidNotAnswer() { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); }
 
-// Whether a paste may read the clipboard: another program that holds it is
-// first asked (within a bound, beside the window) whether it answers at all,
-// so that the editor's own reading does not wait for one that never does.
-bool OtherProgramsClipboardAnswers()
-{
-    if (!KzClipboardHeldByOtherProgram() || KzReadOtherProgramsClipboard(kcwFormats).Answered)
-        return true;
-    ClipboardDidNotAnswer();
-    return false;
-}
-
 } // namespace
 
 TfrmNotesSidebar::TfrmNotesSidebar()
@@ -200,10 +189,8 @@ void TfrmNotesSidebar::CreateActions()
     onTrigger(AddAction(QStringLiteral("actCut"), QStringLiteral("Cu&t"), icCut), [this] { FEditor->cut(); });
     onTrigger(
         AddAction(QStringLiteral("actCopy"), QStringLiteral("&Copy"), icCopy), [this] { FEditor->copy(); });
-    onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste), [this] {
-        if (OtherProgramsClipboardAnswers())
-            FEditor->paste();
-    });
+    onTrigger(AddAction(QStringLiteral("actPaste"), QStringLiteral("&Paste"), icPaste),
+        [this] { FEditor->PasteClipboard(); });
     // Paste special: the clipboard's plain text only, within the editor's limits.
     onTrigger(
         AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
@@ -800,10 +787,9 @@ bool TfrmNotesSidebar::PasteFromClipboard()
 {
     if (!FTopic)
         return false;
-    if (!OtherProgramsClipboardAnswers())
-        return false;
     EnsureNotesIn();
-    FEditor->paste();
+    if (!FEditor->PasteClipboard())
+        return false;
     return WriteNotesToTopic();
 }
 

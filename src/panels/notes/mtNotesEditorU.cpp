@@ -1,4 +1,6 @@
 #include "panels/notes/mtNotesEditorU.h"
+#include "kz/KzClipboardReadU.h"
+#include "panels/docedit/mtDocClipboardU.h"
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/mtNotesLoaderU.h"
 
@@ -128,6 +130,8 @@ TmtNotesEditor::TmtNotesEditor(QWidget* aParent)
     TmtPictureObjectHandler::Install(document());
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(true);
+    // Its pastes read the clipboard within the bound (PasteClipboard).
+    setProperty(KzPastesBoundedProperty, true);
     setTabChangesFocus(false);
     setMouseTracking(true);
 }
@@ -318,6 +322,13 @@ void TmtNotesEditor::keyPressEvent(QKeyEvent* e)
     }
     // A paragraph is laid out whole on every change: it takes what it can
     // lay out quickly.
+    // Qt's own paste would wait for a program holding the clipboard that is
+    // slow to answer, or never does.
+    if (e->matches(QKeySequence::Paste)) {
+        PasteClipboard();
+        e->accept();
+        return;
+    }
     if (!MtDocTypedKeyFits(this, e, FToldLimit)) {
         e->accept();
         return;
@@ -354,6 +365,11 @@ bool TmtNotesEditor::canInsertFromMimeData(const QMimeData* aSource) const
     return !RtfOf(aSource).isEmpty() || TmtTextEdit::canInsertFromMimeData(aSource);
 }
 
+bool TmtNotesEditor::PasteClipboard()
+{
+    return MtDocPasteClipboard(this, [this](const QMimeData* aData) { insertFromMimeData(aData); });
+}
+
 void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
 {
     if (!aSource || isReadOnly())
@@ -366,7 +382,7 @@ void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
         Import(TmtDocImportSource::Clipboard(TmmRichKind::Rtf, rtf));
         return;
     }
-    if (!aSource->hasHtml() && aSource->hasImage()) {
+    if (!aSource->hasHtml() && MtClipboardHasPicture(*aSource)) {
         // Read within the pictures' bounds before a decoder sees it; a
         // picture that cannot be read so is not pasted.
         const QImage img = TmtPictureReader::FromMimeData(

@@ -73,6 +73,9 @@ public:
 
     // Inserts clipboard-like data at the caret as a paste does.
     void InsertMimeData(const QMimeData* aSource) { insertFromMimeData(aSource); }
+    // Pastes the clipboard, another program's read within the bound (see
+    // MtDocPasteClipboard); false when nothing was pasted.
+    bool PasteClipboard();
     // Puts content from outside (a file, the clipboard's) in place of the
     // selection as the document editor reads it: within its limits, off the
     // window's thread, in slices (footnotes left out: notes hold none). True
