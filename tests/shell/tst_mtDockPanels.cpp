@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QJsonArray>
@@ -1150,6 +1151,39 @@ private Q_SLOTS:
         TShellHost::Idle();
         QCOMPARE(panel->pos(), at);
         QVERIFY(panel->isFloating());
+    }
+
+    // A dialog closed (its close button, Alt+F4) while a box of it holds the
+    // mouse and the keys takes its grabs with it: the main window takes the
+    // next click and key.
+    void dialogGoneLeavesNoGrab()
+    {
+        TShellHost h;
+        h.Main->move(0, 0);
+        h.Main->resize(780, 560);
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Trip"), { QStringLiteral("Tickets"), QStringLiteral("Hotel") });
+        TmmTopic* hotel = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        QDialog dialog(h.Main);
+        auto* box = new QLineEdit(&dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        box->grabMouse();
+        box->grabKeyboard();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+        TShellHost::Idle();
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        ClickTopic(h, hotel);
+        QCOMPARE(h.Selected(), hotel);
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Insert);
+        TShellHost::Idle();
+        QCOMPARE(hotel->GetChildCount(false), 1);
+        QVERIFY(box->text().isEmpty());
     }
 
     // Back in the program, a floating panel's form has the keys of its window.
