@@ -103,7 +103,7 @@ RUNNER="$PWD/tests/e2e/brc_random_use.sh"
 if [ -n "$REPLAY" ]; then
     [ -f "$REPLAY" ] && [ -f "$REPLAY_MAP" ] || { echo "random-use: --replay needs a record and --map" >&2; exit 2; }
     BRC_RANDOM_USE_KEEP=1 bash "$RUNNER" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$REPLAY_MAP" --replay "$REPLAY" \
-        --checker "$CHECK" "${MALLOC_CHECK[@]}"
+        --checker "$CHECK" "${MALLOC_CHECK[@]}" "${GO_ON[@]}"
     exit $?
 fi
 

@@ -25,8 +25,23 @@ e2e_enter_xvfb_fb 1280x900 "$WORK" "$0" "$BIN" "$XHELPER" "$CLIP" "$WORK" "$MAP"
 
 export BRC_E2E_X="$XHELPER"
 e2e_private_session "$WORK" random
-e2e_start_wm
-trap 'kill "$WM" 2>/dev/null' EXIT
+# openbox itself has been seen to abort in a long run ("free(): invalid
+# pointer"): without a window manager no window takes the keys and Alt+F4
+# closes nothing, which would pass for the program's fault. It is started
+# again whenever it ends, and each time that is said.
+keep_wm() {
+    while :; do
+        openbox --sm-disable >>"$T/openbox.log" 2>&1 &
+        echo $! >"$T/openbox.pid"
+        wait $!
+        echo "random use: the window manager ended (exit code $?): started again" >&2
+        sleep 1
+    done
+}
+keep_wm &
+KEEPER=$!
+trap 'kill "$KEEPER" 2>/dev/null; kill "$(cat "$T/openbox.pid" 2>/dev/null)" 2>/dev/null' EXIT
+e2e_x --wm 30 || fail "openbox did not start within 30 s"
 cp "$MAP" "$T/" || fail "cannot copy $MAP"
 python3 "$HERE/brc_random_use.py" --program "$BIN" --map "$T/$(basename "$MAP")" --work "$T" \
     --x-helper "$XHELPER" --clip-helper "$CLIP" --fb "$BRC_E2E_FB/Xvfb_screen0" "$@"

@@ -4,8 +4,10 @@
 #   1. the program's first start: its window lies inside the screen; the
 #      screen is saved as dock_first_start_screen.png in the work folder,
 #      then File > Exit;
-#   2. the shell tests of the first-start layout and of maximising and
-#      restoring a docked panel run on the same display (their window
+#   2. the shell tests of the first-start layout, of maximising and
+#      restoring a docked panel, and of a floating panel closed or hidden
+#      while its title bar is dragged and a dialog closed while it holds the
+#      mouse and the keys, run on the same display (their window
 #      pictures go to the tests' artifacts folder).
 # Usage: e2e_dock_layout.sh <shell tests> <program> <work folder>. Exit 77: skipped.
 set -uo pipefail
@@ -48,7 +50,7 @@ PID=
 
 # 2. The same first start and the maximise-restore sequence as shell tests.
 QT_QPA_PLATFORM=xcb "$TESTS" TestDockPanels firstStartShowsTheDesignedLayout \
-    maximiseThenRestoreKeepsTheColumnWidth >"$T/tests.log" 2>&1
+    maximiseThenRestoreKeepsTheColumnWidth panelGoneMidDragLeavesNoGrab dialogGoneLeavesNoGrab >"$T/tests.log" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL|Totals)" "$T/tests.log"
 [ $rc -eq 0 ] || fail "the dock tests failed under openbox (see $T/tests.log)"

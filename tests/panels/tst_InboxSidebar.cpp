@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -367,6 +368,30 @@ private Q_SLOTS:
         QTest::keyClick(form->edtNotes, Qt::Key_Escape);
         QTRY_VERIFY(!side->CaptureForm());
         QCOMPARE(CardTexts(side).size(), 6);
+    }
+
+    // The hot key opens the capture box over a dialog of the program that
+    // waits for its answer: the box takes the keys typed into its window and
+    // Esc closes it (nothing stored); the dialog is there as before.
+    void theCaptureBoxTakesTheKeysOverAModalDialog()
+    {
+        TfrmInboxSidebar* side = Start();
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        side->ShowInboxNoteCaptureForm();
+        TfrmInboxNoteCapture* form = side->CaptureForm();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        for (const char c : { 'a', 'b', 'c' })
+            QTest::keyClick(form->windowHandle(), c);
+        QCOMPARE(form->edtNotes->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(CardTexts(side).size(), 5);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
     }
 
     void capturesDuringASlowFirstLoadAreKept()

@@ -29,8 +29,10 @@
 #include "shell/chrome/mtMainMenusU.h"
 #include "shell/mtLanguageU.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QJsonArray>
@@ -1076,6 +1078,112 @@ private Q_SLOTS:
         const QSize docked = notes->size();
         h.Main->EnlargeFloatingNotesPanel(2);
         QCOMPARE(notes->size(), docked);
+    }
+
+    // A floating panel whose window goes away (closed by the window manager,
+    // or hidden) while its title bar is held and dragged leaves no grab
+    // behind: the main window takes the next click and key, and the panel
+    // shown again stays where it is.
+    void panelGoneMidDragLeavesNoGrab_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("byWindowManager");
+        for (const char* id : { DocPropertiesSidebarId, FilterSidebarId, NotesSidebarId }) {
+            QTest::addRow("%s closed", id) << QString::fromLatin1(id) << true;
+            QTest::addRow("%s hidden", id) << QString::fromLatin1(id) << false;
+        }
+    }
+    void panelGoneMidDragLeavesNoGrab()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, byWindowManager);
+        TShellHost h;
+        h.Main->move(0, 0);
+        h.Main->resize(780, 560);
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Trip"), { QStringLiteral("Tickets"), QStringLiteral("Hotel") });
+        TmmTopic* hotel = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        auto* panel = qobject_cast<TmtDockablePanel*>(h.Main->Docks()->Sidebar(id));
+        QVERIFY(panel);
+        panel->setFloating(true);
+        panel->show();
+        panel->setGeometry(420, 120, 300, 300);
+        TShellHost::Idle();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        // The title held and dragged past the drag distance: the panel drags.
+        QWidget* caption = panel->findChild<QLabel*>(QStringLiteral("lblPanelCaption"));
+        QVERIFY(caption && caption->isVisible());
+        QTest::mousePress(caption, Qt::LeftButton, Qt::NoModifier, QPoint(8, 6));
+        QTest::mouseMove(caption, QPoint(60, 30));
+        QTest::mouseMove(caption, QPoint(90, 40));
+        TShellHost::Idle();
+        QVERIFY2(QWidget::mouseGrabber() == panel, "the title drag did not start");
+        // Its window goes before the button comes up.
+        if (byWindowManager) {
+            // What the window's close button or Alt+F4 sends to its window.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(panel->windowHandle(), &close);
+        } else {
+            panel->hide();
+        }
+        TShellHost::Idle();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        // The button comes up over the main window, then a click selects a
+        // topic and a key reaches the map.
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        QTest::mouseRelease(h.View()->sbClient()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        TShellHost::Idle();
+        ClickTopic(h, hotel);
+        QCOMPARE(h.Selected(), hotel);
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Insert);
+        TShellHost::Idle();
+        QCOMPARE(hotel->GetChildCount(false), 1);
+        // Shown again, the panel is a window as before: it does not follow
+        // the mouse.
+        panel->show();
+        TShellHost::Idle();
+        const QPoint at = panel->pos();
+        QTest::mouseMove(h.View()->sbClient()->viewport(), QPoint(40, 40));
+        TShellHost::Idle();
+        QCOMPARE(panel->pos(), at);
+        QVERIFY(panel->isFloating());
+    }
+
+    // A dialog closed (its close button, Alt+F4) while a box of it holds the
+    // mouse and the keys takes its grabs with it: the main window takes the
+    // next click and key.
+    void dialogGoneLeavesNoGrab()
+    {
+        TShellHost h;
+        h.Main->move(0, 0);
+        h.Main->resize(780, 560);
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Trip"), { QStringLiteral("Tickets"), QStringLiteral("Hotel") });
+        TmmTopic* hotel = map->GetRootTopic()->GetFirstChild()->GetNextSibling();
+        QDialog dialog(h.Main);
+        auto* box = new QLineEdit(&dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        box->grabMouse();
+        box->grabKeyboard();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+        TShellHost::Idle();
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
+        h.Main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        ClickTopic(h, hotel);
+        QCOMPARE(h.Selected(), hotel);
+        QTest::keyClick(h.Main->windowHandle(), Qt::Key_Insert);
+        TShellHost::Idle();
+        QCOMPARE(hotel->GetChildCount(false), 1);
+        QVERIFY(box->text().isEmpty());
     }
 
     // Back in the program, a floating panel's form has the keys of its window.

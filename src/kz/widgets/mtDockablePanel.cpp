@@ -387,6 +387,36 @@ QSize TmtDockablePanel::sizeHint() const
     return hint;
 }
 
+void TmtDockablePanel::EndTitleDrag()
+{
+    // The title drag is the one grab a dock widget takes; setting the
+    // floating state again ends it as an aborted drag (the panel stays where
+    // it was docked or floating, the main window's docks as they were).
+    // Ending it shows the panel once more, just before it goes: kept off the
+    // screen, its window neither flashes nor takes the keys from the window
+    // they go back to.
+    if (QWidget::mouseGrabber() != this)
+        return;
+    const bool offScreen = testAttribute(Qt::WA_DontShowOnScreen);
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setFloating(isFloating());
+    QDockWidget::setVisible(false);
+    setAttribute(Qt::WA_DontShowOnScreen, offScreen);
+}
+
+void TmtDockablePanel::setVisible(bool aVisible)
+{
+    if (!aVisible)
+        EndTitleDrag();
+    QDockWidget::setVisible(aVisible);
+}
+
+void TmtDockablePanel::closeEvent(QCloseEvent* aEvent)
+{
+    EndTitleDrag();
+    QDockWidget::closeEvent(aEvent);
+}
+
 void TmtDockablePanel::changeEvent(QEvent* aEvent)
 {
     QDockWidget::changeEvent(aEvent);

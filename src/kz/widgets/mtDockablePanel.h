@@ -107,6 +107,12 @@ public:
     // size: never the invalid size a dock column cannot share space with.
     QSize sizeHint() const override;
 
+    // Hidden while its title bar is held and dragged (by the program, or
+    // its window closed), the panel first ends the drag where it began: the
+    // mouse grab of the drag would otherwise stay with a window nobody sees
+    // and take every later click of the main window.
+    void setVisible(bool aVisible) override;
+
 Q_SIGNALS:
     void MouseEnter();
     void MouseLeave();
@@ -117,11 +123,14 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
     void enterEvent(QEnterEvent* aEvent) override;
     void leaveEvent(QEvent* aEvent) override;
 
 private:
+    // Ends a drag of the title bar (and its mouse grab) as if it never began.
+    void EndTitleDrag();
     // Minimised: the content hides and takes no room across its dock
     // (aVertical: an upright strip, else a strip across); else it shows as
     // before.

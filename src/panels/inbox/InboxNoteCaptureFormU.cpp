@@ -6,6 +6,7 @@
 #include "panels/inbox/InboxSidebarFormU.h"
 #include "view/base/BaseForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,6 +78,16 @@ TfrmInboxNoteCapture::~TfrmInboxNoteCapture()
 
 void TfrmInboxNoteCapture::ShowAndActivate()
 {
+    // A dialog of the program that waits for its answer would block the box
+    // like every other window: no key, not even Esc, and no close button
+    // would reach it (a dialog the person may not even see, its main window
+    // minimised). Opened over such a dialog, the box waits for its own answer
+    // first.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        if (isVisible())
+            hide();
+        setWindowModality(Qt::ApplicationModal);
+    }
     if (!isVisible())
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect r = frameGeometry();

@@ -20,7 +20,8 @@ public:
     TfrmInboxNoteCapture();
     ~TfrmInboxNoteCapture() override;
 
-    // Shows the window centred on the screen and brings it to the front.
+    // Shows the window centred on the screen and brings it to the front; over
+    // a dialog that waits for its answer, the window waits for its own first.
     void ShowAndActivate();
     // "&OK": True when the window closed (the text stored or blank).
     bool Accept();

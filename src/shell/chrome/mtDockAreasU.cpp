@@ -148,11 +148,30 @@ TmtDockAreas::~TmtDockAreas()
         qApp->removeEventFilter(this);
 }
 
+namespace {
+
+// A grab held by a widget of a window nobody sees would take every click or
+// key of the program's other windows: it ends with its window.
+void ReleaseGrabsOf(const QWidget* aWindow)
+{
+    const auto inside = [aWindow](const QWidget* aGrabber) {
+        return aGrabber && (aGrabber == aWindow || aWindow->isAncestorOf(aGrabber));
+    };
+    if (QWidget* mouse = QWidget::mouseGrabber(); inside(mouse))
+        mouse->releaseMouse();
+    if (QWidget* keys = QWidget::keyboardGrabber(); inside(keys))
+        keys->releaseKeyboard();
+}
+
+} // namespace
+
 bool TmtDockAreas::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     const QEvent::Type type = aEvent->type();
     if (type == QEvent::Hide && FKeysPanel && aWatched == FKeysPanel)
         GiveKeysBack();
+    if (type == QEvent::Hide && aWatched->isWidgetType() && static_cast<QWidget*>(aWatched)->isWindow())
+        ReleaseGrabsOf(static_cast<QWidget*>(aWatched));
     if (FDefaultWidthsFollow && aWatched == FWindow && type == QEvent::Resize)
         QTimer::singleShot(0, this, [this] {
             if (FDefaultWidthsFollow)

@@ -213,7 +213,9 @@ Q_SIGNALS:
 
 protected:
     // A left press in the main window hides the floating panels; the window's
-    // first resizes keep the default dock widths.
+    // first resizes keep the default dock widths; a window of the program that
+    // goes (a dialog, a floating panel) leaves no grab of the mouse or the
+    // keys behind.
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Quick capture while the program waits for an answer in a dialog, under a
+# private X server with openbox:
+#   1. start the program (a first start: the inbox shows its demo notes) and
+#      open File > Open (Ctrl+O): its file dialog waits for an answer;
+#   2. press Ctrl+Alt+Shift+I (the program's global hot key): the window
+#      "Send A Note To Inbox" opens over the dialog and has the keys; a note
+#      typed and Ctrl+Enter store it in Inbox.db (read with sqlite3) and close
+#      the window;
+#   3. the hot key again, a few letters, Esc: the window closes and nothing
+#      more is stored;
+#   4. the file dialog is still open and closes on Esc, then File > Exit.
+# Usage: e2e_inbox_capture_over_dialog.sh <program> <work folder>. Exit 77: skipped.
+set -uo pipefail
+
+BIN=$1
+WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e_common.sh
+source "$HERE/e2e_common.sh"
+e2e_start inbox_over_dialog --need sqlite3 -- "$0" "$@"
+DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
+NOTE="Ask Lena about the tickets"
+
+count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
+newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
+
+"$BIN" >"$T/program.log" 2>&1 &
+PID=$!
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
+until=$((SECONDS + 60))
+while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
+[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
+
+# 1. The file dialog, waiting for an answer.
+xdotool windowactivate --sync "$WID" 2>/dev/null
+keys_in "$WID" "the main window"
+xdotool key --clearmodifiers ctrl+o
+DLG=$(other_window 30) || fail "Ctrl+O opened no file dialog"
+keys_in "$DLG" "the file dialog"
+
+# 2. The capture window over it takes the keys.
+xdotool key ctrl+alt+shift+i
+CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
+keys_in "$CAP" "the capture window"
+e2e_sync "$CAP" || fail "the capture window does not answer"
+xdotool type --delay 40 "$NOTE"
+e2e_sync "$CAP" || fail "the capture window did not handle the note typed"
+xdotool key --clearmodifiers ctrl+Return
+wait_gone 'Send A Note To Inbox' 30 || { shot "$WORK/inbox_over_dialog_stays.png"; fail "the capture window stayed open after Ctrl+Enter"; }
+e2e_sync || fail "the program does not answer after the capture"
+[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
+[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
+
+# 3. Esc closes it.
+xdotool key ctrl+alt+shift+i
+CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window the second time"
+keys_in "$CAP" "the capture window"
+xdotool type --delay 40 "dropped"
+e2e_sync "$CAP" || fail "the capture window did not handle the letters typed"
+xdotool key --clearmodifiers Escape
+wait_gone 'Send A Note To Inbox' 30 || fail "the capture window stayed open after Esc"
+e2e_sync || fail "the program does not answer after Esc"
+[ "$(count)" -eq 6 ] || fail "Esc stored a note ($(count) notes)"
+
+# 4. The dialog is still there and closes on Esc.
+xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" || fail "the file dialog went away"
+xdotool windowactivate --sync "$DLG" 2>/dev/null
+keys_in "$DLG" "the file dialog"
+xdotool key --clearmodifiers Escape
+until=$((SECONDS + 30))
+while xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && [ $SECONDS -lt $until ]; do sleep 0.2; done
+xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && fail "the file dialog did not close on Esc"
+exit_by_file_menu
+wait "$PID"
+rc=$?
+PID=
+[ $rc -eq 0 ] || fail "the program ended with $rc (see $T/program.log)"
+echo "e2e inbox: quick capture over a dialog passed"
+rm -rf "$T"
