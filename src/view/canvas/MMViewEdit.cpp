@@ -508,7 +508,7 @@ bool TfrmMMView::TopicCaptionEditorPaste()
 {
     const bool can = TopicCaptionEditorCanPaste();
     if (can)
-        FCaptionEditor->paste();
+        FCaptionEditor->PasteClipboard();
     return can;
 }
 

@@ -1,17 +1,22 @@
 #include "view/canvas/mtCaptionEditor.h"
 
+#include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtTextFitU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzExceptionReportU.h"
 #include "kz/mtUiServices.h"
 #include "view/canvas/MMViewForm.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +37,8 @@ TmtCaptionEditor::TmtCaptionEditor(TfrmMMView* aView, QWidget* aParent)
     setWordWrapMode(QTextOption::WordWrap);
     document()->setDocumentMargin(1);
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    // Its pastes read the clipboard within the bound (PasteClipboard).
+    setProperty(KzPastesBoundedProperty, true);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (isVisible())
             RequestResize();
@@ -93,7 +100,36 @@ void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
         TellLimit();
 }
 
+namespace {
+
+// True when aSource is Qt's view of the clipboard while another program
+// holds it: every question to it waits for that program on the window's
+// thread.
+bool IsOtherProgramsClipboard(const QMimeData* aSource)
+{
+    return aSource && aSource == QGuiApplication::clipboard()->mimeData() && KzClipboardHeldByOtherProgram();
+}
+
+} // namespace
+
+bool TmtCaptionEditor::canInsertFromMimeData(const QMimeData* aSource) const
+{
+    // Not asked of another program (it may never answer): the paste reads it.
+    return IsOtherProgramsClipboard(aSource) || TmtPlainTextEdit::canInsertFromMimeData(aSource);
+}
+
 void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)
+{
+    // Qt's own paste (the right-click menu's) hands over the clipboard as it
+    // stands: another program's is read within the bound instead.
+    if (IsOtherProgramsClipboard(aSource)) {
+        PasteClipboard();
+        return;
+    }
+    InsertPasted(aSource);
+}
+
+void TmtCaptionEditor::InsertPasted(const QMimeData* aSource)
 {
     // Of a paste or a drop, plain text only (a caption has no formatting):
     // what fits is taken and the notice says the rest was not.
@@ -101,6 +137,24 @@ void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)
         InsertFitting(aSource->text());
     else
         TmtPlainTextEdit::insertFromMimeData(aSource);
+}
+
+bool TmtCaptionEditor::PasteClipboard()
+{
+    if (isReadOnly())
+        return false;
+    const QPointer<TmtCaptionEditor> self(this);
+    const TKzClipboardSnapshot clip = KzClipboardForPaste(kcwText);
+    if (!clip.Answered) {
+        mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer")));
+        return false;
+    }
+    // (The read ran events: the edit may have ended meanwhile.)
+    if (!self || !isVisible() || isReadOnly() || !clip.Data || !clip.Data->hasText())
+        return false;
+    InsertPasted(clip.Data);
+    ensureCursorVisible();
+    return true;
 }
 
 void TmtCaptionEditor::RequestResize()
@@ -319,8 +373,11 @@ void TmtCaptionEditor::keyPressEvent(QKeyEvent* aEvent)
             insertPlainText(QStringLiteral("\n"));
         return;
     }
-    // A paste's text is measured where it comes in (insertFromMimeData).
-    const QString typed = aEvent->matches(QKeySequence::Paste) ? QString() : aEvent->text();
+    if (aEvent->matches(QKeySequence::Paste)) {
+        PasteClipboard();
+        return;
+    }
+    const QString typed = aEvent->text();
     if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate()) && !Takes(typed))
         return;
     QPlainTextEdit::keyPressEvent(aEvent);

@@ -89,6 +89,12 @@ public:
     void SelectAll() override { selectAll(); }
     void ReplaceSelection(const QString& aText) override { InsertFitting(aText); }
 
+    // Pastes the clipboard's text in place of the selection (what fits, as
+    // above). Another program's clipboard is read within a bound, the window
+    // answering meanwhile; when that program does not answer, a message says
+    // so and the caption stays as it is. False when nothing was pasted.
+    bool PasteClipboard();
+
     // While set, a lost focus does not end the edit.
     bool IgnoreFocusOut = false;
 
@@ -97,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void inputMethodEvent(QInputMethodEvent* aEvent) override;
+    bool canInsertFromMimeData(const QMimeData* aSource) const override;
     void insertFromMimeData(const QMimeData* aSource) override;
     void focusOutEvent(QFocusEvent* aEvent) override;
 
@@ -110,6 +117,8 @@ private:
     void TellLimit();
     // Puts what fits of aText in place of the selection, telling a cut.
     void InsertFitting(const QString& aText);
+    // The text of a paste or a drop, what fits of it.
+    void InsertPasted(const QMimeData* aSource);
     QSize Limit() const;
     // Asks the view for a new size (the text changed); not again while it answers.
     void RequestResize();
