@@ -27,16 +27,21 @@ void KzSetXInputFocus(QWindow* aWindow)
     xcb_flush(conn);
 }
 
+void KzSetQtFocusWindow(QWindow* aWindow)
+{
+    if (!qGuiApp || !aWindow || !aWindow->isVisible() || QGuiApplication::focusWindow() == aWindow)
+        return;
+    // As the window system's own focus change comes in: the next key's
+    // dispatch finds the window active.
+    QWindowSystemInterfacePrivate::ActivatedWindowEvent activated(aWindow, Qt::ActiveWindowFocusReason);
+    QGuiApplicationPrivate::processWindowSystemEvent(&activated);
+}
+
 void KzTakeKeyboard(QWindow* aWindow)
 {
     if (!qGuiApp || !aWindow || !aWindow->isVisible())
         return;
-    // Qt's focus window now (as the window system's own focus change comes
-    // in): the next key's dispatch finds the window active.
-    if (QGuiApplication::focusWindow() != aWindow) {
-        QWindowSystemInterfacePrivate::ActivatedWindowEvent activated(aWindow, Qt::ActiveWindowFocusReason);
-        QGuiApplicationPrivate::processWindowSystemEvent(&activated);
-    }
+    KzSetQtFocusWindow(aWindow);
     KzSetXInputFocus(aWindow);
     aWindow->requestActivate();
 }

@@ -86,6 +86,9 @@ private Q_SLOTS:
         QTRY_VERIFY(editing.Seen);
         QVERIFY(lockedDefault);
         QCOMPARE(a->GetHyperlinkList()->Items(0)->Url(), QStringLiteral("https://example.org/guide"));
+        // The keys are back in the pop-up's grid the dialog was opened from.
+        QCOMPARE(QApplication::activeWindow(), dock);
+        QCOMPARE(QApplication::focusWidget(), side->Grid());
 
         // A second link added as default takes the default over: one default per topic.
         TWhenModal<TfrmEditHyperlink> second([&](TfrmEditHyperlink* d) {
@@ -93,8 +96,11 @@ private Q_SLOTS:
             d->chkDefault->setChecked(true);
             d->btnOK()->click();
         });
+        // The main window takes the keys back from the pop-up (Qt counts a
+        // window active while a tool window of it has the keys: the wait is
+        // for the main window itself).
         h.Main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(h.Main));
+        QTRY_COMPARE(QApplication::activeWindow(), h.Main);
         h.Canvas()->setFocus();
         h.Key(Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(second.Seen);

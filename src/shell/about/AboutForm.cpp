@@ -5,6 +5,7 @@
 #include "common/MyUtilsFiles.h"
 #include "common/MyUtilsLang.h"
 #include "common/mtAppPathsU.h"
+#include "kz/KzKeyCopyU.h"
 #include "kz/KzShellLauncherU.h"
 #include "kz/widgets/kzChromePanelU.h"
 #include "shell/globals/GlobalDM.h"
@@ -303,10 +304,7 @@ bool TfrmAbout::ForwardSplashKey(QKeyEvent* aEvent)
     if (QWidget* main = MainWindowBehindSplash(this)) {
         main->activateWindow();
         QApplication::setActiveWindow(main);
-        QKeyEvent copy(aEvent->type(), aEvent->key(), aEvent->modifiers(), aEvent->nativeScanCode(),
-            aEvent->nativeVirtualKey(), aEvent->nativeModifiers(), aEvent->text(), aEvent->isAutoRepeat(),
-            ushort(aEvent->count()));
-        QCoreApplication::sendEvent(main->focusWidget() ? main->focusWidget() : main, &copy);
+        KzSendKeyCopy(main->focusWidget() ? main->focusWidget() : main, *aEvent, aEvent->type());
     }
     aEvent->accept();
     return true;

@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
+#include "kz/widgets/KzDialogKeysU.h"
 #include "kz/widgets/KzUiUtils.h"
 
 #include <QBoxLayout>
@@ -18,6 +19,8 @@ TfrmBaseDlg::TfrmBaseDlg(QWidget* aParent)
     , FBtnOK(new QPushButton(GetLangStr(QStringLiteral("s_BaseDlg_OK")), this))
     , FBtnCancel(new QPushButton(GetLangStr(QStringLiteral("s_BaseDlg_Cancel")), this))
 {
+    // Closed, the dialog gives the keys back at once where they were.
+    KzStartDialogKeys();
     FBtnOK->setObjectName(QStringLiteral("btnOK"));
     FBtnCancel->setObjectName(QStringLiteral("btnCancel"));
     FBtnOK->setDefault(true);
@@ -69,6 +72,7 @@ TfrmBaseDlgEx::TfrmBaseDlgEx(QWidget* aParent)
     , FBtnOK(new QPushButton(GetLangStr(QStringLiteral("s_BaseDlg_OK")), FPnlBottom))
     , FBtnCancel(new QPushButton(GetLangStr(QStringLiteral("s_BaseDlg_Cancel")), FPnlBottom))
 {
+    KzStartDialogKeys();
     FPnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     FPnlClient->setObjectName(QStringLiteral("pnlClient"));
     FBtnOK->setObjectName(QStringLiteral("btnOK"));
