@@ -558,10 +558,20 @@ void TKzWait::AfterWaits(std::function<void()> aShow)
         holder->Schedule();
 }
 
-void TKzWait::HoldInputTillEvents()
+void TKzWait::HoldInputTillEvents(QWindow* aAnswered)
 {
     TInputHolder* holder = Holder();
-    if (!holder || tHoldTillEvents)
+    if (!holder)
+        return;
+    // The server's input focus moves before the dialog's window is unmapped,
+    // in the server's order: a key typed as the dialog closes goes to the
+    // window behind it (and is held there), not to the window manager's
+    // frame of the closed dialog, which has the keyboard until the manager
+    // gives it on (under load, seconds later).
+    if (aAnswered && aAnswered->isVisible() && QGuiApplication::focusWindow() == aAnswered)
+        if (QWindow* behind = aAnswered->transientParent(); behind && behind->isVisible())
+            KzSetXInputFocus(behind);
+    if (tHoldTillEvents)
         return;
     tHoldTillEvents = true;
     // A posted call runs once the thread runs its events next, not among

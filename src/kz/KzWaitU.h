@@ -29,7 +29,11 @@
 //   - From the moment a dialog whose answer starts work is answered
 //     (HoldInputTillEvents) until that work's wait begins, input is held
 //     as in the wait: keys typed at once after the answering key come
-//     after the work, as those typed during it.
+//     after the work, as those typed during it. The window system's
+//     keyboard goes to the window behind the dialog before the dialog
+//     closes: under X, the keyboard of a closed window falls to the window
+//     manager until it gives it to another window, and what is typed
+//     meanwhile reaches no window of the program at all.
 //   - Held input never goes to a window that opened meanwhile (a progress
 //     window, a failure box); it waits while a modal window stands in front
 //     of its own, and is delivered when that one has closed.
@@ -101,6 +105,7 @@
 #include <functional>
 
 class QObject;
+class QWindow;
 
 enum class TKzWaitEnd { Done, Gone, TimedOut };
 
@@ -149,7 +154,10 @@ public:
     // on, or back in its event loop, which delivers it. Called where a
     // dialog is answered by a key whose answer starts work: the keys the
     // window system hands over with that key belong after the work.
-    static void HoldInputTillEvents();
+    // aAnswered, the dialog's window, is named while it still shows: when
+    // it has the keyboard, the window system's keyboard goes to the window
+    // it stands in front of (its transient parent) now, before it closes.
+    static void HoldInputTillEvents(QWindow* aAnswered = nullptr);
     // Told (with the number of key presses and mouse clicks) when held input
     // is dropped because the window it was typed in is gone.
     static void SetDroppedInputTeller(std::function<void(int)> aTell);

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Keys pressed while a Word export of a map of 10,000 topics runs reach the
+# Keys pressed while a Word export of a map of 10,000 topics starts reach the
 # map after it, under a window manager (openbox): the map opened, Insert and
 # "marker" add a topic; File > Export > Word, the scope and the file chosen,
-# then Return on the export's options and, at once, Right and Ctrl+S. The
-# export ends with its report (Esc closes it); the Ctrl+S pressed during the
-# export then saves the map, with "Marker" in it (a caption typed takes a
-# capital first letter), and the Word file is written. The screen is kept as export_typed_failed.png in the work folder
-# when a step fails.
+# then Return on the export's options and, at once, Right; Ctrl+S once the
+# options have closed and before the window manager has given the keyboard
+# on (it is held still meanwhile: a slow manager under load). The export
+# ends with its report (Esc closes it); the Ctrl+S pressed as it started
+# then saves the map, with "Marker" in it (a caption typed takes a capital
+# first letter), and the Word file is written. The screen is kept as
+# export_typed_failed.png in the work folder when a step fails.
 # Usage: e2e_export_typed.sh <program> <checker> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -23,7 +25,7 @@ e2e_fail_keeps_screen export_typed
 MAP="$T/large.vbrk"
 OUT="$T/large.docx"
 e2e_start_wm
-trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
+trap '[ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; kill -CONT "$WM" 2>/dev/null; kill "$WM" 2>/dev/null' EXIT
 
 "$CHECK" --make-large "$MAP" 10000 >/dev/null || fail "cannot write $MAP"
 e2e_open_map "$MAP"
@@ -50,9 +52,16 @@ wait_gone '^Save As' 30 || fail "the save dialog stayed after Return"
 w=$(wait_shown '^Export Options' 60) || fail "no export options dialog"
 e2e_sync "$w" 60 || fail "the export options dialog does not answer"
 
-# All at once: the export starts with Return, Right and Ctrl+S come while it runs.
+# The export starts with Return, Right comes at once. The window manager is
+# held still from before the Return until the keys are in: the options close
+# under it, and Ctrl+S comes while it has not yet given the keyboard to
+# another window.
 BEFORE=$(e2e_file_stamp "$MAP")
-xdotool key --clearmodifiers Return Right ctrl+s
+kill -STOP "$WM"
+xdotool key --clearmodifiers Return Right
+wait_gone '^Export Options' 60 || { kill -CONT "$WM"; fail "the export options stayed after Return"; }
+xdotool key --clearmodifiers ctrl+s
+kill -CONT "$WM"
 w=$(wait_shown '^Export/Save Finished' 600) || fail "the export did not end with its report within 600 s"
 e2e_sync "$w" 60 || fail "the export's report does not answer"
 [ "$(e2e_file_stamp "$MAP")" = "$BEFORE" ] || fail "the map was saved before the export ended"

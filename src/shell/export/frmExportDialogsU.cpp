@@ -84,6 +84,15 @@ void TfrmBaseExportOptions::LoadOptions(const TBaseExportOptions&) { }
 
 void TfrmBaseExportOptions::SaveOptions(TBaseExportOptions&) const { }
 
+void TfrmBaseExportOptions::done(int aResult)
+{
+    // Named while the dialog still shows: the keyboard goes to the window
+    // behind before the dialog closes.
+    if (aResult == QDialog::Accepted)
+        TKzWait::HoldInputTillEvents(windowHandle());
+    QDialog::done(aResult);
+}
+
 bool TfrmBaseExportOptions::QueryUserOptionsInput(TBaseExportOptions& aOptions)
 {
     LoadOptions(aOptions);
@@ -250,12 +259,11 @@ bool TmtShellExportUi::QueryUserOptionsInput(TNewExportType aType, TBaseExportOp
         break;
     }
     // Keys typed at once after "Export Now" come after the export, as those
-    // typed during it: held from the answer on. The dialog outlives its
-    // answer, hidden, through the export: such keys may still come from the
-    // window system naming the dialog, and go on from it to the window
-    // behind (the map); the window system's keys for a window already
-    // destroyed would be lost.
-    QObject::connect(FOptions, &QDialog::accepted, FOptions, [] { TKzWait::HoldInputTillEvents(); });
+    // typed during it (the dialog's done). The dialog outlives its answer,
+    // hidden, through the export: such keys may still come from the window
+    // system naming the dialog, and go on from it to the window behind (the
+    // map); the window system's keys for a window already destroyed would
+    // be lost.
     return FOptions->QueryUserOptionsInput(aOptions);
 }
 

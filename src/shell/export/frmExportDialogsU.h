@@ -58,6 +58,10 @@ public:
     QPushButton* btnExport = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // "Export Now" starts the export: the keys typed from the answer on
+    // come after it, to the window behind the dialog.
+    void done(int aResult) override;
+
 protected:
     // The layout the derived dialogs put their controls into (above the buttons).
     class QVBoxLayout* FContent = nullptr;
