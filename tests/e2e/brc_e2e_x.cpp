@@ -17,6 +17,11 @@
 //     waits until a window manager runs on the display (the root window
 //     names its check window, _NET_SUPPORTING_WM_CHECK). Exit code 1 when
 //     none did in time.
+//   brc_e2e_x --keyboard-held
+//     exit code 0 when another X client holds the keyboard (an active grab:
+//     a window manager's menu, its window cycling or a move it runs; a
+//     program's pop-up), 1 when the keyboard is free. Asked by a grab of
+//     its own, given back at once.
 //   brc_e2e_x --watch RRGGBB TOLERANCE X Y W H MINWIDTH MINBOTTOM SECONDS [file.png]
 //     looks again and again at the screen's region X,Y,W,H only, until the
 //     pixels of that colour (within TOLERANCE, the sum of the channels'
@@ -126,6 +131,21 @@ int WaitForWm(xcb_connection_t* aConn, xcb_window_t aRoot, int aSeconds)
             return 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+int KeyboardHeld(xcb_connection_t* aConn, xcb_window_t aRoot)
+{
+    TReply<xcb_grab_keyboard_reply_t> g(xcb_grab_keyboard_reply(aConn,
+        xcb_grab_keyboard(aConn, 0, aRoot, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    if (!g)
+        return 2;
+    if (g->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(aConn, XCB_CURRENT_TIME);
+        xcb_flush(aConn);
+        return 1;
+    }
+    return g->status == XCB_GRAB_STATUS_ALREADY_GRABBED || g->status == XCB_GRAB_STATUS_FROZEN ? 0 : 2;
 }
 
 int Watch(xcb_connection_t* aConn, xcb_window_t aRoot, const char* const* aArgs, int aCount)
@@ -238,9 +258,10 @@ int main(int argc, char** argv)
     const bool serve = argc >= 2 && std::strcmp(argv[1], "--serve") == 0;
     const bool watch = argc >= 11 && std::strcmp(argv[1], "--watch") == 0;
     const bool wm = argc >= 2 && std::strcmp(argv[1], "--wm") == 0;
-    if (!sync && !watch && !wm && !serve) {
+    const bool held = argc == 2 && std::strcmp(argv[1], "--keyboard-held") == 0;
+    if (!sync && !watch && !wm && !serve && !held) {
         std::fprintf(stderr,
-            "usage: brc_e2e_x --sync WINDOW [seconds] | --serve | --wm [seconds]\n"
+            "usage: brc_e2e_x --sync WINDOW [seconds] | --serve | --wm [seconds] | --keyboard-held\n"
             "       | --watch RRGGBB TOLERANCE X Y W H MINWIDTH MINBOTTOM SECONDS [file.png]\n");
         return 2;
     }
@@ -258,6 +279,8 @@ int main(int argc, char** argv)
         rc = Serve(conn, root);
     else if (wm)
         rc = WaitForWm(conn, root, argc > 2 ? std::atoi(argv[2]) : 30);
+    else if (held)
+        rc = KeyboardHeld(conn, root);
     else
         rc = Watch(conn, root, argv + 2, argc - 2);
     xcb_disconnect(conn);

@@ -820,11 +820,59 @@ class Preparation:
     def title_of(self, wid):
         return " ".join(self.x.ask("getwindowname %s" % wid))
 
+    def keyboard_held(self):
+        """True while another X client holds the keyboard (an active grab)."""
+        try:
+            return subprocess.run([self.args.x_helper, "--keyboard-held"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+        except (OSError, subprocess.TimeoutExpired):
+            return False
+
+    def free_keyboard(self):
+        """None when the keyboard is free, else a note. A grab of the window
+        manager (its menu, its window cycling, a move or resize it runs) takes
+        every key and keeps the program's menus from opening, which would pass
+        for the program's fault: the window manager is started again (its
+        keeper in brc_random_use.sh does that when it ends), which ends its
+        grabs. A grab that stays is the program's."""
+        if not self.keyboard_held():
+            return None
+        pid_file = os.path.join(self.work, "openbox.pid")
+        try:
+            with open(pid_file) as f:
+                old = int(f.read().strip())
+        except (OSError, ValueError):
+            return "another X client holds the keyboard, and no window manager's process is known"
+        self.say("another X client holds the keyboard: the window manager is started again")
+        try:
+            os.kill(old, signal.SIGTERM)
+        except OSError:
+            pass
+
+        def restarted():
+            try:
+                with open(pid_file) as f:
+                    pid = int(f.read().strip())
+                os.kill(pid, 0)
+                return pid != old
+            except (OSError, ValueError):
+                return False
+
+        if not wait_for(restarted, 30) or subprocess.run(
+                [self.args.x_helper, "--wm", "30"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            return "the window manager did not start again"
+        if wait_for(lambda: not self.keyboard_held(), 10):
+            return None
+        return "the keyboard stays held after the window manager started again (a grab of the program)"
+
     def main_window(self):
         """The main window active, nothing over it, its caption editor and menus closed."""
         stay = self.close_others()
         if stay:
             return "windows of the program stay open: %s" % ", ".join(stay)
+        note = self.free_keyboard()
+        if note:
+            return note
         if not self.activate(self.program.wid):
             return "the main window does not take the keys (%s is active)" % self.title_of(self.active())
         x0, y0 = self.origin()

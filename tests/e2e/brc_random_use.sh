@@ -28,7 +28,8 @@ e2e_private_session "$WORK" random
 # openbox itself has been seen to abort in a long run ("free(): invalid
 # pointer"): without a window manager no window takes the keys and Alt+F4
 # closes nothing, which would pass for the program's fault. It is started
-# again whenever it ends, and each time that is said.
+# again whenever it ends (brc_random_use.py ends it when it holds the
+# keyboard before a save), and each time that is said.
 keep_wm() {
     while :; do
         openbox --sm-disable >>"$T/openbox.log" 2>&1 &
