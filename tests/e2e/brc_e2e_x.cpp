@@ -22,6 +22,10 @@
 //     a window manager's menu, its window cycling or a move it runs; a
 //     program's pop-up), 1 when the keyboard is free. Asked by a grab of
 //     its own, given back at once.
+//   brc_e2e_x --pressed
+//     prints the X server's state of the modifier keys and mouse buttons
+//     held down (the key-button mask: Shift 0x1, Control 0x4, Alt 0x8,
+//     Super 0x40, buttons 1 to 5 from 0x100 on), as a decimal number.
 //   brc_e2e_x --watch RRGGBB TOLERANCE X Y W H MINWIDTH MINBOTTOM SECONDS [file.png]
 //     looks again and again at the screen's region X,Y,W,H only, until the
 //     pixels of that colour (within TOLERANCE, the sum of the channels'
@@ -148,6 +152,16 @@ int KeyboardHeld(xcb_connection_t* aConn, xcb_window_t aRoot)
     return g->status == XCB_GRAB_STATUS_ALREADY_GRABBED || g->status == XCB_GRAB_STATUS_FROZEN ? 0 : 2;
 }
 
+int Pressed(xcb_connection_t* aConn, xcb_window_t aRoot)
+{
+    TReply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(aConn, xcb_query_pointer(aConn, aRoot), nullptr));
+    if (!p)
+        return 2;
+    std::printf("%u\n", unsigned(p->mask));
+    return 0;
+}
+
 int Watch(xcb_connection_t* aConn, xcb_window_t aRoot, const char* const* aArgs, int aCount)
 {
     bool ok = false;
@@ -259,9 +273,11 @@ int main(int argc, char** argv)
     const bool watch = argc >= 11 && std::strcmp(argv[1], "--watch") == 0;
     const bool wm = argc >= 2 && std::strcmp(argv[1], "--wm") == 0;
     const bool held = argc == 2 && std::strcmp(argv[1], "--keyboard-held") == 0;
-    if (!sync && !watch && !wm && !serve && !held) {
+    const bool pressed = argc == 2 && std::strcmp(argv[1], "--pressed") == 0;
+    if (!sync && !watch && !wm && !serve && !held && !pressed) {
         std::fprintf(stderr,
-            "usage: brc_e2e_x --sync WINDOW [seconds] | --serve | --wm [seconds] | --keyboard-held\n"
+            "usage: brc_e2e_x --sync WINDOW [seconds] | --serve | --wm [seconds] | --keyboard-held | "
+            "--pressed\n"
             "       | --watch RRGGBB TOLERANCE X Y W H MINWIDTH MINBOTTOM SECONDS [file.png]\n");
         return 2;
     }
@@ -281,6 +297,8 @@ int main(int argc, char** argv)
         rc = WaitForWm(conn, root, argc > 2 ? std::atoi(argv[2]) : 30);
     else if (held)
         rc = KeyboardHeld(conn, root);
+    else if (pressed)
+        rc = Pressed(conn, root);
     else
         rc = Watch(conn, root, argv + 2, argc - 2);
     xcb_disconnect(conn);

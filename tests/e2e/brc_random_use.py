@@ -828,6 +828,32 @@ class Preparation:
         except (OSError, subprocess.TimeoutExpired):
             return False
 
+    def release_pressed(self):
+        """Lets go of the modifier keys and mouse buttons the X server still
+        has down. A key or button the run pressed and whose release never
+        went (the xdotool that was to send it ended on a window that went)
+        stays down: every later click is then one with Alt, say, which the
+        window manager takes for a move of the window, and the program's
+        menus never see it."""
+        try:
+            r = subprocess.run([self.args.x_helper, "--pressed"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            mask = int(r.stdout.decode().strip() or "0") if r.returncode == 0 else 0
+        except (OSError, subprocess.TimeoutExpired, ValueError):
+            return
+        keys = [k for bit, names in ((0x1, "Shift_L Shift_R"), (0x4, "Control_L Control_R"),
+                                     (0x8, "Alt_L Alt_R Meta_L"), (0x40, "Super_L Super_R"))
+                if mask & bit for k in names.split()]
+        buttons = [b for b in range(1, 6) if mask & (0x80 << b)]
+        if not keys and not buttons:
+            return
+        self.say("keys or buttons left down by the run (X's mask 0x%x): released" % mask)
+        if keys:
+            self.x.do("keyup %s" % " ".join(keys))
+        for b in buttons:
+            self.x.do("mouseup %d" % b)
+        self.answer()
+
     def free_keyboard(self):
         """None when the keyboard is free, else a note. A grab of the window
         manager (its menu, its window cycling, a move or resize it runs) takes
@@ -873,6 +899,8 @@ class Preparation:
         note = self.free_keyboard()
         if note:
             return note
+        # (Also after the window manager's Alt+F4 on a window that ignored Escape.)
+        self.release_pressed()
         if not self.activate(self.program.wid):
             return "the main window does not take the keys (%s is active)" % self.title_of(self.active())
         x0, y0 = self.origin()
