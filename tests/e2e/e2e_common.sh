@@ -122,14 +122,21 @@ e2e_private_session() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# Whether the window title $1 is the splash's ("Brindlecove  v1.2.3.4", to
+# which the window system adds " — Brindlecove").
+is_splash() {
+    [[ "$1" =~ ^Brindlecove\ \ v[0-9.]+( — Brindlecove)?$ ]]
+}
+
 # The id of the program's main window (the one whose title ends in the
 # program's name), waiting up to $1 seconds; gives up at once when the
 # program $PID (when set) has ended.
 main_window() {
     local until=$((SECONDS + $1)) id state
     while [ $SECONDS -lt $until ]; do
-        id=$(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+        for id in $(xdotool search --onlyvisible --name 'Brindlecove$' 2>/dev/null); do
+            is_splash "$(xdotool getwindowname "$id" 2>/dev/null)" || { echo "$id"; return 0; }
+        done
         if [ -n "${PID:-}" ]; then
             state=$(ps -o stat= -p "$PID" 2>/dev/null)
             if [ -z "$state" ] || [[ "$state" == Z* ]]; then
@@ -406,12 +413,16 @@ title_is() {
 }
 
 # The id of a visible, named window of the program $PID other than its main
-# window $WID, waiting up to $1 seconds; returns 1 when none showed.
+# window $WID, waiting up to $1 seconds; returns 1 when none showed. The
+# splash is not one: on a busy machine it may still show for a while after
+# the main window, until the start-up has run.
 other_window() {
-    local until=$((SECONDS + $1)) id
+    local until=$((SECONDS + $1)) id name
     while [ $SECONDS -lt $until ]; do
         for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-            [ "$id" != "$WID" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && { echo "$id"; return 0; }
+            [ "$id" != "$WID" ] || continue
+            name=$(xdotool getwindowname "$id" 2>/dev/null)
+            [ -n "$name" ] && ! is_splash "$name" && { echo "$id"; return 0; }
         done
         sleep 0.2
     done

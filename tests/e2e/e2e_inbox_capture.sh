@@ -27,7 +27,7 @@ newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCre
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
-WID=$(wait_shown 'Brindlecove$' 60) || fail "no main window (see $T/program.log)"
+WID=$(main_window 60) || fail "no main window (see $T/program.log)"
 # Without a window manager the window keeps its default place: bring it into view.
 xdotool windowmove --sync "$WID" 0 0 2>/dev/null
 xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
