@@ -274,12 +274,15 @@ private:
 };
 
 // The text box that aObject is or is the view of (a text edit's right-click
-// menu starts at its viewport).
+// menu starts at its viewport). A drop-down list one can type into counts:
+// it has the keys and its right-click menu itself and hands both to its text
+// box directly, past the application's event filters.
 bool IsTextBox(const QObject* aObject)
 {
     for (const QObject* o = aObject; o; o = o == aObject ? o->parent() : nullptr)
         if (o->inherits("QLineEdit") || o->inherits("QTextEdit") || o->inherits("QPlainTextEdit")
-            || o->inherits("QAbstractSpinBox"))
+            || o->inherits("QAbstractSpinBox")
+            || (o->inherits("QComboBox") && o->property("editable").toBool()))
             return true;
     return false;
 }
