@@ -795,7 +795,14 @@ class Preparation:
                 self.say("Escape to %r" % self.title_of(wid))
                 self.x.do("key --clearmodifiers Escape")
                 self.answer()
-                if wid in self.others() and self.active() == wid:
+                if wid not in self.others():
+                    continue
+                # A floating panel gives the keys back to the main window on
+                # Escape and stays: it is activated again. Alt+F4 goes only to
+                # it, never to the main window.
+                if self.active() != wid and not self.activate(wid):
+                    continue
+                if self.active() == wid:
                     # A window that ignores Escape: its close button (the window manager's Alt+F4).
                     self.say("%r did not close on Escape: closed by the window manager" % self.title_of(wid))
                     self.x.do("key --clearmodifiers alt+F4")
