@@ -160,7 +160,11 @@ void TmtCbMgr::OpenClipboard()
     FOpened = true;
     // The text boxes' own pastes wait for another program no longer than
     // the program's pastes do, and say so when it does not answer.
-    KzGuardTextBoxPastes([] { mtHelper->MsgBoxErr(GetLangStr(QStringLiteral("sClipboardNoAnswer"))); });
+    KzGuardTextBoxPastes([](TKzSelection aWhich) {
+        mtHelper->MsgBoxErr(
+            GetLangStr(aWhich == TKzSelection::Primary ? QStringLiteral("sSelectionNoAnswer")
+                                                       : QStringLiteral("sClipboardNoAnswer")));
+    });
     QObject::disconnect(FWatch);
     if (QClipboard* cb = SystemClipboard())
         FWatch = QObject::connect(cb, &QClipboard::dataChanged, cb, [this] { RefreshFlags(); });

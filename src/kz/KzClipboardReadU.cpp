@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
@@ -68,9 +69,10 @@ using TEvent = std::unique_ptr<xcb_generic_event_t, TFreeEvent>;
 // increments).
 class TClipboardRequest {
 public:
-    TClipboardRequest(int aTimeoutMs, const std::atomic<bool>& aCancel)
+    TClipboardRequest(int aTimeoutMs, const std::atomic<bool>& aCancel, TKzSelection aWhich)
         : FTimeoutMs(aTimeoutMs)
         , FCancel(aCancel)
+        , FWhich(aWhich)
     {
     }
     ~TClipboardRequest()
@@ -171,7 +173,8 @@ private:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(FConn, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
             XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        FClipboard = Atom(FConn, "CLIPBOARD");
+        FClipboard
+            = FWhich == TKzSelection::Primary ? xcb_atom_t(XCB_ATOM_PRIMARY) : Atom(FConn, "CLIPBOARD");
         FTargets = Atom(FConn, "TARGETS");
         FIncr = Atom(FConn, "INCR");
         FProperty = Atom(FConn, "BRINDLECOVE_CLIPBOARD_READ");
@@ -265,6 +268,7 @@ private:
 
     const int FTimeoutMs;
     const std::atomic<bool>& FCancel;
+    const TKzSelection FWhich;
     xcb_connection_t* FConn = nullptr;
     xcb_window_t FWindow = 0;
     xcb_atom_t FClipboard = XCB_ATOM_NONE;
@@ -289,12 +293,12 @@ bool IsTextBox(const QObject* aObject)
 
 class TTextBoxPasteGuard : public QObject {
 public:
-    std::function<void()> NoAnswer;
+    std::function<void(TKzSelection)> NoAnswer;
 
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override
     {
         const QEvent::Type type = aEvent->type();
-        if (type != QEvent::KeyPress && type != QEvent::ContextMenu)
+        if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::MouseButtonRelease)
             return false;
         if (FAsking || !aWatched->isWidgetType() || !IsTextBox(aWatched))
             return false;
@@ -302,17 +306,25 @@ public:
             && (!static_cast<QKeyEvent*>(aEvent)->matches(QKeySequence::Paste)
                 || aWatched->property(KzPastesBoundedProperty).toBool()))
             return false;
-        if (!KzClipboardHeldByOtherProgram())
+        // The middle button pastes the selection as it is let go.
+        if (type == QEvent::MouseButtonRelease
+            && (static_cast<QMouseEvent*>(aEvent)->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection()))
+            return false;
+        const TKzSelection which
+            = type == QEvent::MouseButtonRelease ? TKzSelection::Primary : TKzSelection::Clipboard;
+        if (!KzClipboardHeldByOtherProgram(which))
             return false;
         // The box may go while the question is out.
         const QPointer<QObject> watched(aWatched);
         FAsking = true;
-        const bool answered = KzReadOtherProgramsClipboard(kcwFormats).Answered;
+        const bool answered
+            = KzReadOtherProgramsClipboard(kcwFormats, KzClipboardAnswerTimeoutMs, which).Answered;
         FAsking = false;
         if (answered && watched)
             return false;
         if (!answered && NoAnswer)
-            NoAnswer();
+            NoAnswer(which);
         return true;
     }
 
@@ -322,7 +334,7 @@ private:
 
 } // namespace
 
-void KzGuardTextBoxPastes(std::function<void()> aNoAnswer)
+void KzGuardTextBoxPastes(std::function<void(TKzSelection)> aNoAnswer)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
@@ -335,7 +347,7 @@ void KzGuardTextBoxPastes(std::function<void()> aNoAnswer)
     guard->NoAnswer = std::move(aNoAnswer);
 }
 
-bool KzClipboardHeldByOtherProgram()
+bool KzClipboardHeldByOtherProgram(TKzSelection aWhich)
 {
     if (!OnX11())
         return false;
@@ -349,8 +361,9 @@ bool KzClipboardHeldByOtherProgram()
     // The owner is this program's when the server gave its id to this
     // connection (the ids of a connection's windows share its base).
     static xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
+    const xcb_atom_t selection = aWhich == TKzSelection::Primary ? xcb_atom_t(XCB_ATOM_PRIMARY) : clipboard;
     xcb_get_selection_owner_reply_t* r
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const xcb_window_t owner = r ? r->owner : XCB_NONE;
     std::free(r);
     if (owner == XCB_NONE)
@@ -359,15 +372,15 @@ bool KzClipboardHeldByOtherProgram()
     return !setup || (owner & ~setup->resource_id_mask) != setup->resource_id_base;
 }
 
-TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant, int aAnswerTimeoutMs)
+TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant, int aAnswerTimeoutMs, TKzSelection aWhich)
 {
     TKzClipboardContent result;
     if (!OnX11())
         return result;
     TKzWaitCursor wait(true);
     std::atomic<bool> cancel { false };
-    std::unique_ptr<QThread> worker(QThread::create([&result, &cancel, aWant, aAnswerTimeoutMs] {
-        TClipboardRequest request(aAnswerTimeoutMs, cancel);
+    std::unique_ptr<QThread> worker(QThread::create([&result, &cancel, aWant, aAnswerTimeoutMs, aWhich] {
+        TClipboardRequest request(aAnswerTimeoutMs, cancel, aWhich);
         result = request.Run(aWant);
     }));
     QEventLoop loop;

@@ -25,10 +25,15 @@
 
 class QMimeData;
 
-// True when, on X11, a program other than this one holds the clipboard, so
-// that reading it means asking that program. False when this program holds
-// it, when nobody does, and off X11. Asks only the X server.
-bool KzClipboardHeldByOtherProgram();
+// X11 has two clipboards: the one of Copy and Paste, and the selection (the
+// text selected last in any program, pasted with the middle mouse button).
+enum class TKzSelection { Clipboard, Primary };
+
+// True when, on X11, a program other than this one holds the clipboard (or
+// the selection), so that reading it means asking that program. False when
+// this program holds it, when nobody does, and off X11. Asks only the X
+// server.
+bool KzClipboardHeldByOtherProgram(TKzSelection aWhich = TKzSelection::Clipboard);
 
 // What the other program handed over.
 struct TKzClipboardContent {
@@ -64,12 +69,12 @@ inline constexpr int KzClipboardAnswerTimeoutMs = 3000;
 // The most a read takes over (larger content is taken as not offered).
 inline constexpr qsizetype KzClipboardMaxBytes = qsizetype(256) << 20;
 
-// Asks the program that holds the clipboard for its formats and, as aWant
-// says, its text and picture, on a worker thread; each answer is awaited at
-// most aAnswerTimeoutMs. The calling (window) thread meanwhile processes its
-// events except the person's input. GUI thread only.
-TKzClipboardContent KzReadOtherProgramsClipboard(
-    unsigned aWant, int aAnswerTimeoutMs = KzClipboardAnswerTimeoutMs);
+// Asks the program that holds the clipboard (or the selection) for its
+// formats and, as aWant says, its text and picture, on a worker thread; each
+// answer is awaited at most aAnswerTimeoutMs. The calling (window) thread
+// meanwhile processes its events except the person's input. GUI thread only.
+TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant,
+    int aAnswerTimeoutMs = KzClipboardAnswerTimeoutMs, TKzSelection aWhich = TKzSelection::Clipboard);
 
 // How long a dialog that only offers the clipboard's text as a start waits
 // for it.
@@ -97,14 +102,16 @@ TKzClipboardSnapshot KzClipboardForPaste(unsigned aWant, int aAnswerTimeoutMs = 
 // does not answer by then.
 QString KzClipboardTextForPrefill();
 
-// Qt's own text boxes (line edits, text edits, spin boxes) read the clipboard
-// on the window's thread when the person pastes (the paste keys) and when
-// their right-click menu opens (to offer Paste). From the call on, while
-// another program holds the clipboard, that program is first asked (as
-// above) whether it answers at all; when it does not, the key or the menu
-// goes no further and aNoAnswer is called (to tell the person). Installed
+// Qt's own text boxes (line edits, text edits, spin boxes, drop-down lists
+// one types into) read the clipboard on the window's thread when the person
+// pastes (the paste keys), when their right-click menu opens (to offer
+// Paste), and the selection when the middle mouse button is let go over
+// them. From the call on, while another program holds the one read, that
+// program is first asked (as above) whether it answers at all; when it does
+// not, the key, the menu or the click goes no further and aNoAnswer is
+// called with the one that did not answer (to tell the person). Installed
 // once for the application; a later call only replaces aNoAnswer. A box that
 // reads its pastes itself within the bound (through KzClipboardForPaste) sets
 // the property KzPastesBoundedProperty to true: its paste keys pass unasked.
-void KzGuardTextBoxPastes(std::function<void()> aNoAnswer);
+void KzGuardTextBoxPastes(std::function<void(TKzSelection)> aNoAnswer);
 inline constexpr const char* KzPastesBoundedProperty = "kzPastesBounded";

@@ -13,8 +13,9 @@
 //     puts that on the clipboard and stays its owner until another program
 //     takes the clipboard; it runs until it is ended. It prints "ready" once
 //     the clipboard holds it.
-//   brc_random_use_clip silent
-//     takes the clipboard and never answers a request for its content (a
+//   brc_random_use_clip silent [primary]
+//     takes the clipboard (with "primary" the selection, which the middle
+//     mouse button pastes) and never answers a request for its content (a
 //     program that hangs while it holds the clipboard);
 //   brc_random_use_clip slow MS TEXT [TYPE DATA]
 //     takes the clipboard and answers each request for it after MS
@@ -76,7 +77,7 @@ xcb_atom_t Intern(xcb_connection_t* aConn, const char* aName)
 // and STRING, and aOther as the MIME type aOtherType when given; any other
 // target is refused).
 int OwnWithoutQt(int aDelayMs, const QByteArray& aText, const char* aOtherType = nullptr,
-    const QByteArray& aOther = QByteArray())
+    const QByteArray& aOther = QByteArray(), const char* aSelection = "CLIPBOARD")
 {
     xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
     if (!conn || xcb_connection_has_error(conn))
@@ -85,7 +86,7 @@ int OwnWithoutQt(int aDelayMs, const QByteArray& aText, const char* aOtherType =
     const xcb_window_t win = xcb_generate_id(conn);
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = Intern(conn, "CLIPBOARD");
+    const xcb_atom_t clipboard = Intern(conn, aSelection);
     const xcb_atom_t targets = Intern(conn, "TARGETS");
     const xcb_atom_t utf8 = Intern(conn, "UTF8_STRING");
     const xcb_atom_t other = aOtherType ? Intern(conn, aOtherType) : xcb_atom_t(XCB_ATOM_NONE);
@@ -153,6 +154,8 @@ int main(int argc, char** argv)
         return LeaveWithoutOwner();
     if (argc == 2 && std::strcmp(argv[1], "silent") == 0)
         return OwnWithoutQt(-1, QByteArray());
+    if (argc == 3 && std::strcmp(argv[1], "silent") == 0 && std::strcmp(argv[2], "primary") == 0)
+        return OwnWithoutQt(-1, QByteArray(), nullptr, QByteArray(), "PRIMARY");
     if (argc == 4 && std::strcmp(argv[1], "slow") == 0)
         return OwnWithoutQt(std::max(0, std::atoi(argv[2])), QByteArray(argv[3]));
     if (argc == 6 && std::strcmp(argv[1], "slow") == 0)
@@ -163,7 +166,7 @@ int main(int argc, char** argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
             "usage: brc_random_use_clip empty | text TEXT | textfile FILE | html HTML | image WxH | "
-            "files FILE... | silent | slow MS TEXT [TYPE DATA]\n");
+            "files FILE... | silent [primary] | slow MS TEXT [TYPE DATA]\n");
         return 2;
     }
     const QString kind = args.at(0);

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# A text box inside a drop-down list (an editable combo box: the layout name,
-# the zoom, the font boxes) while another program holds the clipboard and
-# never answers (it hangs), under openbox, on the map of Root, Alpha and
-# Beta. Layout > Save... ("Save Windows Layout") starts with the keys in its
-# name box; "Evening" typed, then Ctrl+V, Shift+Insert and the Menu key (the
-# box's right-click menu) each say in a message box that the clipboard did
-# not answer (Return closes it), the window answering within a few seconds
-# after each key (a wait for that program would take 5 s for every request,
-# and the right-click menu asks up to three times); Return then saves the
-# layout, whose section in desktop.ini is named "Evening": nothing was
-# pasted.
+# Text boxes of Qt's own while another program holds the clipboard or the
+# selection and never answers (it hangs), under openbox, on the map of Root,
+# Alpha (cyan) and Beta. The window answers within a few seconds after each
+# key and click (a wait for that program would take 5 s for every request,
+# and each of these pastes asks up to three times):
+#   1. a text box inside a drop-down list (an editable combo box: the layout
+#      name, the zoom, the font boxes): Layout > Save... ("Save Windows
+#      Layout") starts with the keys in its name box; "Evening" typed, then
+#      Ctrl+V, Shift+Insert and the Menu key (the box's right-click menu)
+#      each say in a message box that the clipboard did not answer (Return
+#      closes it); Return then saves the layout, whose section in
+#      desktop.ini is named "Evening": nothing was pasted;
+#   2. the middle mouse button, which pastes the selection: a click on
+#      Alpha, Ctrl+Y opens its document, "kept words" typed; the silent
+#      program takes the selection; a middle click in the document editor
+#      says in a message box that the selected text did not come (Return
+#      closes it); Ctrl+Y, Ctrl+S: Alpha's document reads "kept words".
 # Usage: e2e_clipboard_silent_boxes.sh <program> <checker> <clipboard helper> <work folder>.
 # Exit 77: skipped.
 set -uo pipefail
@@ -61,9 +67,26 @@ done
 SECTIONS=$(grep '^\[' "$INI" | tr '\n' ' ')
 grep -qx '\[Evening\]' "$INI" || fail "desktop.ini holds the layouts $SECTIONS, not \"Evening\""
 
+# 2. The middle button over the document editor.
+e2e_click_alpha_left
+e2e_clipboard_probe_key ctrl+y
+type_text "kept words"
+e2e_hold_clipboard silent primary
+e2e_x --sync "$WID" 4 || fail "the window did not answer after the selection changed hands"
+# The editor fills the right part of the window, below its toolbars.
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+xdotool mousemove --sync $((X + WIDTH * 3 / 4)) $((Y + HEIGHT * 3 / 5)) click 2
+e2e_x --sync "$WID" 4 \
+    || fail "the window did not answer within 4 s after a middle click while another program holds the selection"
+e2e_clipboard_no_answer_box "the middle click in the document editor"
+e2e_clipboard_probe_key ctrl+y
+save_and_wait "$MAP"
+doc=$("$CHECK" --doc "$MAP" Alpha)
+[ "$doc" = "kept words" ] || fail "Alpha's document reads \"$doc\", not \"kept words\""
+
 exit_by_file_menu
 wait "$PID"
 rc=$?
 PID=
 [ $rc -eq 0 ] || fail "the program ended with $rc"
-echo "e2e: the text box of a drop-down list beside a silent clipboard owner passed"
+echo "e2e: a drop-down list's text box and the middle button beside a silent clipboard owner passed"
