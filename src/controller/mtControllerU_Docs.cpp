@@ -659,7 +659,17 @@ bool TmtAppDocs::OpenDocInNewTab(std::unique_ptr<TMindMap>& aDoc)
     if (!aDoc || !FServices.MainForm)
         return false;
     TMindMap* map = aDoc.get();
-    if (!FServices.MainForm->AddDocToPageControl(map))
+    bool added = false;
+    try {
+        added = FServices.MainForm->AddDocToPageControl(map);
+    } catch (...) {
+        // What failed came after a tab took the map (centring, focusing):
+        // that tab owns it and frees it when it closes, never the caller.
+        if (FApp.FindViewCntrByMindMap(map))
+            (void)aDoc.release();
+        throw;
+    }
+    if (!added)
         return false;
     aDoc.release(); // the tab's container owns it now
     map->NotifyAfterOpen();

@@ -33,7 +33,9 @@ public:
     // Creates a view container for aDoc on a new tab (caption from the map),
     // makes it the active tab, centres its mind-map view and adds the map to the
     // opened-maps menu. On success the container owns aDoc (and frees it when
-    // destroyed); on failure the caller keeps it. True on success.
+    // destroyed); on failure the caller keeps it. True on success. An
+    // exception raised after the new tab holds aDoc leaves it there (the tab
+    // owns it, and the caller finds it among the tabs).
     virtual bool AddDocToPageControl(TMindMap* aDoc) = 0;
     virtual int GetTabCount() const = 0;
     // The container of tab aIndex; nullptr for an index out of range or a tab

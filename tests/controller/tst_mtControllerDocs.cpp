@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -48,6 +49,17 @@ public:
         BusyAtMessage << TmtApp::Instance().GetBusy();
         WaitCursorAtMessage << (QGuiApplication::overrideCursor() != nullptr);
         return TmtScriptedUiService::MessageBox(aText, aCaption, aFlags);
+    }
+};
+
+// A window whose new tab takes the map and then fails to show it (as
+// centring or focusing the view can).
+class TFailingAfterTabMainForm : public TFakeMainForm {
+public:
+    bool AddDocToPageControl(TMindMap* aDoc) override
+    {
+        TFakeMainForm::AddDocToPageControl(aDoc);
+        throw std::runtime_error("the view could not be centred");
     }
 };
 
@@ -148,6 +160,33 @@ private Q_SLOTS:
         // itself at work behind the message.
         QCOMPARE(ui.BusyAtMessage, QList<bool> { false });
         QVERIFY(!TmtApp::Instance().GetBusy());
+    }
+
+    void failureAfterTheTabTookTheMapKeepsItThere()
+    {
+        const QString file = Path(QStringLiteral("shown.vbrk"));
+        {
+            TFakeShell shell;
+            TMindMap* map = shell.NewMap();
+            AddDocChild(map, QStringLiteral("Alpha"));
+            QVERIFY(AppDocs().SaveToFile(map, file, true));
+        }
+        TFakeShellOf<TFailingAfterTabMainForm, TFakeSidebars, TFakeDialogs> shell;
+        TmtScriptedUiService ui;
+        TmtUiServiceGuard guard(&ui);
+        // The map is open in its tab, and the person is told what failed.
+        QVERIFY(AppDocs().LoadDocFromFile(file, true, true));
+        QCOMPARE(shell.Main.GetTabCount(), 1);
+        QCOMPARE(ui.Messages.size(), 1);
+        QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("shown.vbrk")));
+        QVERIFY(ui.Messages.first().Text.contains(QStringLiteral("the view could not be centred")));
+        // The tab's map lives on (it was freed under the tab before), and
+        // closing the tab frees it once.
+        TMindMap* shown = shell.Main.Cntr(0)->MindMapPtr();
+        QCOMPARE(shown->GetFileName(), file);
+        QCOMPARE(DocCaption(shown->GetRootTopic()->GetFirstChild()), QStringLiteral("Alpha"));
+        QVERIFY(AppDocs().CloseActiveViewDocument());
+        QCOMPARE(shell.Main.GetTabCount(), 0);
     }
 
     void failedSaveKeepsEverything()
