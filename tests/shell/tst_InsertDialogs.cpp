@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <functional>
 
 using namespace ShellTest;
@@ -231,6 +232,61 @@ private Q_SLOTS:
         QVERIFY2(alert.endsWith(QStringLiteral("Text in the clipboard has been pasted into the editor.")),
             qPrintable(alert));
         QCOMPARE(Tree(map->GetRootTopic()), QStringLiteral("Plan(Alpha(One(Two),Three))"));
+    }
+
+    // A line of the list holds what a caption's editor takes in a line
+    // (40,000 characters): the clipboard's longer line is cut, a key that
+    // would lengthen a full line is refused, a paste takes what fits, and
+    // the topics made hold exactly what the editor showed.
+    void multiTopicsHoldEachLineToACaptionsLength()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha") });
+        {
+            TmtUpdateScope scope(map);
+            map->SelectSingleGlyph(map->GetRootTopic()->GetFirstChild());
+        }
+        h.Idle();
+        const QString longLine(50000, u'x');
+        QApplication::clipboard()->setText(QStringLiteral("Short\n") + longLine + QStringLiteral("\nLast"));
+        h.Idle();
+        QStringList shown;
+        qsizetype toastsAtStart = -1;
+        TInsertDlgWhenModal<TfrmInsertMultiTopics> answer([&](TfrmInsertMultiTopics* d) {
+            QPlainTextEdit* edit = d->edtCaptions();
+            toastsAtStart = h.Ui.Toasts.size();
+            QTextCursor c = edit->textCursor();
+            // The end of the full line: "y" does not go in.
+            c.setPosition(edit->document()->findBlockByNumber(1).position() + 40000);
+            edit->setTextCursor(c);
+            QTest::keyClicks(edit, QStringLiteral("y"));
+            // The last line takes keys.
+            c.movePosition(QTextCursor::End);
+            edit->setTextCursor(c);
+            QTest::keyClicks(edit, QStringLiteral("z"));
+            // A paste of a longer line on a new line: 40,000 characters of it.
+            QTest::keyClick(edit, Qt::Key_Return);
+            QApplication::clipboard()->setText(QString(45000, u'w'));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            shown = edit->toPlainText().split(u'\n');
+            QTest::mouseClick(d->btnOK(), Qt::LeftButton);
+        });
+        h.Act("actInsertMultiSubTopics")->trigger();
+        QTRY_VERIFY(answer.Seen);
+        h.Idle();
+        QCOMPARE(shown,
+            QStringList({ QStringLiteral("Short"), QString(40000, u'x'), QStringLiteral("Lastz"),
+                QString(40000, u'w') }));
+        // The cut at the start, the refused key and the cut paste were told.
+        QVERIFY(toastsAtStart >= 1);
+        QCOMPARE(h.Ui.Toasts.size(), toastsAtStart + 2);
+        QVERIFY2(
+            h.Ui.Toasts.last().Msg.contains(QStringLiteral("40000")), qPrintable(h.Ui.Toasts.last().Msg));
+        const TmmTopic* alpha = map->GetRootTopic()->GetFirstChild();
+        QStringList captions;
+        for (const TmmTopic* t = alpha->GetFirstChild(); t; t = t->GetNextSibling())
+            captions << t->GetText().join(QString());
+        QCOMPARE(captions, shown);
     }
 
     void importAFileFillsTheEditor()

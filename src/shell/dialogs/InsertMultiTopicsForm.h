@@ -5,7 +5,9 @@
 // When it is shown with text on the clipboard, that text is pasted into the
 // editor, selected, and an alert says so. "Example text" shows a sample;
 // "Import a file" loads a text file. OK answers the whole text, Cancel and
-// Esc an empty one.
+// Esc an empty one. A line holds at most what the caption editor takes in a
+// line (TmtCaptionEditor::MaxLineLength characters): what goes beyond is not
+// taken, and a notice says so.
 //
 // One dialog is kept for the program (Instance); the text typed stays for
 // the next use unless the clipboard brings new text.
