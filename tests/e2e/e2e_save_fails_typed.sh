@@ -41,7 +41,13 @@ wait_title "$WID" "[typed*] - Brindlecove" 20 || fail "the map is not shown as c
 # The program's windows shown before the save (the new topic's hint shows
 # for a while) are not its error box.
 BEFORE=" $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tr '\n' ' ') "
+# The program is held still while they are typed, so that every key after
+# Ctrl+S comes while the save runs: a fast save of the smaller half could
+# otherwise fail before the last key, and that Return then answers the box
+# as a key typed at it does.
+kill -STOP "$PID"
 xdotool key --clearmodifiers ctrl+s Insert l o s t Return
+kill -CONT "$PID"
 # The error box: a window over the main one, shown after the save began,
 # that stays once the program has answered (on a slow machine the save's
 # progress window shows first and goes), titled with the program's name as
