@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -99,6 +100,29 @@ void PrintUnshown(const QString& aCaption, const QString& aText)
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(aCaption), qUtf8Printable(aText));
 }
 
+// A box is the child of the window it comes over, and that window can go
+// while the box is up: one that closes itself on an event the box's own loop
+// delivers takes its children with it. So the box lives on the heap, watched,
+// never on this stack (which the owner would then free), and what it answers
+// is taken from its signals while it lives.
+template <class T> class TOwnedBox {
+public:
+    template <class... A>
+    explicit TOwnedBox(A&&... aArgs)
+        : FBox(new T(std::forward<A>(aArgs)...))
+    {
+    }
+    ~TOwnedBox() { delete FBox.data(); }
+    TOwnedBox(const TOwnedBox&) = delete;
+    TOwnedBox& operator=(const TOwnedBox&) = delete;
+    T* operator->() const { return FBox.data(); }
+    T* get() const { return FBox.data(); }
+    bool Alive() const { return !FBox.isNull(); }
+
+private:
+    QPointer<T> FBox;
+};
+
 } // namespace
 
 int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags)
@@ -106,12 +130,16 @@ int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags
     // The keys go back to the control that had them once the box is answered.
     TKzFocusReturn focus;
     QWidget* owner = OwnerWindow();
-    QMessageBox box(IconOf(aFlags), AppTitle(aCaption), QString(), ButtonsOf(aFlags), owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setTextFormat(Qt::PlainText);
+    TOwnedBox<QMessageBox> box(IconOf(aFlags), AppTitle(aCaption), QString(), ButtonsOf(aFlags), owner);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
     // Within the screen, whatever the text quotes: the buttons stay in reach.
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    box.setText(screen ? KzFitMessageText(aText, box.font(), screen->availableGeometry()) : aText);
+    box->setText(screen ? KzFitMessageText(aText, box->font(), screen->availableGeometry()) : aText);
+    int result = mrCancel;
+    QMessageBox* const shown = box.get();
+    QObject::connect(shown, &QMessageBox::buttonClicked, shown,
+        [&result, shown](QAbstractButton* aButton) { result = ResultOf(shown->standardButton(aButton)); });
     // A box that comes while work shows the wait cursor (a failed save or
     // open tells of it before its scope ends) asks for an answer: the
     // pointer is the ordinary one over it, and the wait cursor comes back
@@ -123,9 +151,11 @@ int AppMessageBox(const QString& aText, const QString& aCaption, unsigned aFlags
         if (waiting)
             QGuiApplication::restoreOverrideCursor();
     });
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    const int result = clicked ? ResultOf(box.standardButton(clicked)) : mrCancel;
+    box->exec();
+    if (box.Alive()) {
+        QAbstractButton* clicked = box->clickedButton();
+        result = clicked ? ResultOf(box->standardButton(clicked)) : mrCancel;
+    }
     focus.Restore();
     return result;
 }
@@ -220,17 +250,21 @@ bool InputBoxEx(const QString& aCaption, const QString& aPrompt, QString& aValue
     QString text = aValue; // the GUI thread works on its own copy
     const bool ran = KzRunOnMainThreadAndWait([&] {
         TKzFocusReturn focus;
-        QInputDialog dlg(OwnerWindow());
-        dlg.setWindowModality(Qt::ApplicationModal);
-        dlg.setInputMode(QInputDialog::TextInput);
-        dlg.setWindowTitle(AppTitle(aCaption));
-        dlg.setLabelText(aPrompt);
-        dlg.setTextEchoMode(aPassword ? QLineEdit::Password : QLineEdit::Normal);
-        dlg.setTextValue(text);
-        KzFitWindowToTitleWhenShown(&dlg);
-        ok = dlg.exec() == QDialog::Accepted;
-        if (ok)
-            text = dlg.textValue();
+        TOwnedBox<QInputDialog> dlg(OwnerWindow());
+        dlg->setWindowModality(Qt::ApplicationModal);
+        dlg->setInputMode(QInputDialog::TextInput);
+        dlg->setWindowTitle(AppTitle(aCaption));
+        dlg->setLabelText(aPrompt);
+        dlg->setTextEchoMode(aPassword ? QLineEdit::Password : QLineEdit::Normal);
+        dlg->setTextValue(text);
+        KzFitWindowToTitleWhenShown(dlg.get());
+        QInputDialog* const shown = dlg.get();
+        QObject::connect(shown, &QDialog::finished, shown, [&ok, &text, shown](int aResult) {
+            ok = aResult == QDialog::Accepted;
+            if (ok)
+                text = shown->textValue();
+        });
+        dlg->exec();
     });
     if (!ran) {
         PrintUnshown(AppTitle(aCaption), aPrompt);
@@ -245,45 +279,49 @@ int ShowCommandLinksDialog(const QString& aTitle, const QString& aText, bool& aV
     const QStringList& aCaptions, const QStringList& aHints, int aDefaultIndex, const QString& aCaption,
     const QString& aVerificationText)
 {
-    QDialog dlg(OwnerWindow());
-    dlg.setWindowModality(Qt::ApplicationModal);
-    dlg.setWindowTitle(AppTitle(aCaption));
-    auto* layout = new QVBoxLayout(&dlg);
+    TOwnedBox<QDialog> box(OwnerWindow());
+    QDialog* const dlg = box.get();
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->setWindowTitle(AppTitle(aCaption));
+    auto* layout = new QVBoxLayout(dlg);
     if (!aTitle.isEmpty()) {
-        auto* title = new QLabel(aTitle, &dlg);
+        auto* title = new QLabel(aTitle, dlg);
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
         layout->addWidget(title);
     }
     if (!aText.isEmpty()) {
-        auto* text = new QLabel(aText, &dlg);
+        auto* text = new QLabel(aText, dlg);
         text->setWordWrap(true);
         text->setOpenExternalLinks(true); // hyperlinks in the text work
         layout->addWidget(text);
     }
     for (int i = 0; i < aCaptions.size(); ++i) {
-        auto* link = new QCommandLinkButton(aCaptions[i], &dlg);
+        auto* link = new QCommandLinkButton(aCaptions[i], dlg);
         if (i < aHints.size())
             link->setDescription(aHints[i]);
         link->setDefault(i == aDefaultIndex);
         link->setAutoDefault(i == aDefaultIndex);
         const int result = -(i + 1);
-        QObject::connect(link, &QAbstractButton::clicked, &dlg, [&dlg, result] { dlg.done(result); });
+        QObject::connect(link, &QAbstractButton::clicked, dlg, [dlg, result] { dlg->done(result); });
         layout->addWidget(link);
     }
-    QCheckBox* verify = nullptr;
+    bool checked = false;
     if (!aVerificationText.isEmpty()) {
-        verify = new QCheckBox(aVerificationText, &dlg);
+        auto* verify = new QCheckBox(aVerificationText, dlg);
         verify->setChecked(aVerificationChecked);
+        checked = aVerificationChecked;
+        QObject::connect(verify, &QCheckBox::toggled, dlg, [&checked](bool aOn) { checked = aOn; });
         layout->addWidget(verify);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dlg);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
     layout->addWidget(buttons);
 
-    const int r = dlg.exec();
-    aVerificationChecked = verify && verify->isChecked();
+    // A dialog that went with its owner answers Cancel.
+    const int r = dlg->exec();
+    aVerificationChecked = checked;
     // A rejected dialog (Cancel, Esc, closed) answers Cancel.
     return r < 0 ? r : mrCancel;
 }

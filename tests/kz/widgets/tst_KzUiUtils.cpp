@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -295,6 +297,55 @@ private Q_SLOTS:
         QCOMPARE(notes, QStringList({ QStringLiteral("Note one"), QStringLiteral("Note two"), QString() }));
         QVERIFY(defaultOk);
         QVERIFY(!verify); // the dialog toggled the box that came in checked
+    }
+
+    // A window that closes itself (and so its children) while a box it owns
+    // is up: the box goes with it, the call answers as if it were cancelled,
+    // and nothing of the box is left to free twice.
+    void boxGoesWithItsWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("message") << 0;
+        QTest::newRow("input") << 1;
+        QTest::newRow("command links") << 2;
+    }
+    void boxGoesWithItsWindow()
+    {
+        QFETCH(int, kind);
+        auto* owner = new QWidget;
+        owner->setAttribute(Qt::WA_DeleteOnClose);
+        owner->setWindowModality(Qt::ApplicationModal);
+        owner->setWindowTitle(QStringLiteral("Owner"));
+        owner->show();
+        QPointer<QWidget> ownerAlive(owner);
+        QPointer<QWidget> box;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!ownerAlive || !w || w == ownerAlive.data() || box)
+                return;
+            box = w;
+            ownerAlive->close(); // deleted later, from within the box's own loop
+        });
+        closer.start(10);
+        int answer = 0;
+        if (kind == 0) {
+            answer = AppMessageBox(QStringLiteral("Text"), QStringLiteral("Cap"), MB_YESNO);
+            QCOMPARE(answer, int(mrCancel));
+        } else if (kind == 1) {
+            QString value = QStringLiteral("start");
+            QVERIFY(!InputBoxEx(QStringLiteral("Cap"), QStringLiteral("Prompt"), value, false));
+            QCOMPARE(value, QStringLiteral("start"));
+        } else {
+            bool verify = true;
+            answer = ShowCommandLinksDialog(QStringLiteral("Title"), QStringLiteral("Text"), verify,
+                { QStringLiteral("One"), QStringLiteral("Two") }, {}, 0, QString(), QStringLiteral("Ask"));
+            QCOMPARE(answer, int(mrCancel));
+            QVERIFY(verify);
+        }
+        closer.stop();
+        QVERIFY(ownerAlive.isNull());
+        QVERIFY(box.isNull());
     }
 
     void busyCursor()
