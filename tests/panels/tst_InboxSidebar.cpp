@@ -370,6 +370,51 @@ private Q_SLOTS:
         QCOMPARE(CardTexts(side).size(), 6);
     }
 
+    // Esc answers a message that came over the note box or a card being
+    // edited; its release then reaches the box, which must keep what was
+    // typed. Only an Esc pressed there closes it.
+    void escReleasedAfterAMessageKeepsTheNote_data()
+    {
+        QTest::addColumn<bool>("captureBox");
+        QTest::newRow("capture box") << true;
+        QTest::newRow("card editor") << false;
+    }
+    void escReleasedAfterAMessageKeepsTheNote()
+    {
+        QFETCH(bool, captureBox);
+        TfrmInboxSidebar* side = Start();
+        QPlainTextEdit* editor = nullptr;
+        if (captureBox) {
+            side->ShowInboxNoteCaptureForm();
+            QVERIFY(side->CaptureForm());
+            editor = side->CaptureForm()->edtNotes;
+        } else {
+            TInboxNotesTree* tree = side->NotesTree();
+            tree->setFocus();
+            tree->setCurrentIndex(side->NotesModel()->index(1, 0));
+            QTest::keyClick(tree, Qt::Key_F2);
+            editor = OpenEditor(tree);
+        }
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("keep me"));
+        QTest::keyRelease(editor, Qt::Key_Escape); // pressed in the message
+        QCoreApplication::processEvents();
+        if (captureBox)
+            QVERIFY(side->CaptureForm());
+        else
+            QCOMPARE(static_cast<QPlainTextEdit*>(OpenEditor(side->NotesTree())), editor);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("keep me"));
+        // An Esc pressed there still cancels.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        if (captureBox)
+            QTRY_VERIFY(!side->CaptureForm());
+        else
+            QTRY_VERIFY(!OpenEditor(side->NotesTree()));
+        QCOMPARE(CardTexts(side).size(), 5);
+        QCOMPARE(CardTexts(side)[1], DemoTexts[1]);
+    }
+
     // The hot key opens the capture box over a dialog of the program that
     // waits for its answer: the box takes the keys typed into its window and
     // Esc closes it (nothing stored); the dialog is there as before.

@@ -134,10 +134,27 @@ bool TfrmInboxNoteCapture::eventFilter(QObject* aWatched, QEvent* aEvent)
     return QWidget::eventFilter(aWatched, aEvent);
 }
 
+void TfrmInboxNoteCapture::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        if (!aEvent->isAutoRepeat())
+            FEscapePressed = true;
+        aEvent->accept();
+        return;
+    }
+    QWidget::keyPressEvent(aEvent);
+}
+
 void TfrmInboxNoteCapture::keyReleaseEvent(QKeyEvent* aEvent)
 {
     if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
-        close();
+        // Only an Esc pressed in this window closes it: the release of the
+        // Esc that answered a message over it would drop the typed note.
+        if (FEscapePressed && !aEvent->isAutoRepeat()) {
+            FEscapePressed = false;
+            close();
+        }
+        aEvent->accept();
         return;
     }
     QWidget::keyReleaseEvent(aEvent);

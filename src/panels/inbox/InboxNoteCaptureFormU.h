@@ -3,7 +3,7 @@
 // TfrmInboxNoteCapture ("Send A Note To Inbox"): the small always-on-top
 // window that the global capture hot key opens over any program. "&OK" (or
 // Ctrl+Enter in the text) sends the trimmed text to the inbox
-// (nothing for a blank text) and closes; "&Cancel" (or Esc released) closes.
+// (nothing for a blank text) and closes; "&Cancel" (or Esc, pressed and released here) closes.
 // The text box takes as many characters as the editor of an inbox card,
 // and says so when more is typed or pasted. A note that cannot be stored is
 // reported and the window stays open with its text. Closing frees the window and tells the inbox sidebar, so
@@ -32,6 +32,10 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    bool FEscapePressed = false;
 };

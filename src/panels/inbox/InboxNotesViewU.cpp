@@ -217,7 +217,11 @@ void TInboxNoteEditor::keyPressEvent(QKeyEvent* aEvent)
         return;
     }
     if (aEvent->key() == Qt::Key_Escape) {
-        aEvent->accept(); // cancelled when the key is released
+        // Cancelled when the key is released: the release of an Esc pressed
+        // elsewhere (one that answered a message over the editor) is not.
+        if (!aEvent->isAutoRepeat())
+            FEscapePressed = true;
+        aEvent->accept();
         return;
     }
     // Enter (with or without Shift) breaks the line: one character.
@@ -263,10 +267,21 @@ void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
 void TInboxNoteEditor::keyReleaseEvent(QKeyEvent* aEvent)
 {
     if (aEvent->key() == Qt::Key_Escape) {
-        Q_EMIT EditCancelled();
+        if (FEscapePressed && !aEvent->isAutoRepeat()) {
+            FEscapePressed = false;
+            Q_EMIT EditCancelled();
+        }
+        aEvent->accept();
         return;
     }
     QPlainTextEdit::keyReleaseEvent(aEvent);
+}
+
+void TInboxNoteEditor::focusOutEvent(QFocusEvent* aEvent)
+{
+    // An Esc pressed here and released in another window is not ours.
+    FEscapePressed = false;
+    TmtPlainTextEdit::focusOutEvent(aEvent);
 }
 
 // ---------------------------------------------------------------- cards

@@ -53,7 +53,7 @@ private:
 };
 
 // The in-place editor of a card: Ctrl+Enter stores, Enter breaks the line,
-// Esc (on release) cancels; leaving it stores. A key or a line break is
+// Esc (released, having been pressed here) cancels; leaving it stores. A key or a line break is
 // refused when it would make the text longer than MaxTextLength characters
 // and longer than it is; of an input method's text, a paste or a drop, what
 // fits is taken. The first refusal or cut of an edit says so in a notice, and
@@ -74,10 +74,12 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
+    void focusOutEvent(QFocusEvent* aEvent) override;
     void inputMethodEvent(QInputMethodEvent* aEvent) override;
     void insertFromMimeData(const QMimeData* aSource) override;
 
 private:
+    bool FEscapePressed = false;
     // How many characters may take the place of the selection.
     qsizetype Room() const;
     void TellLimit();
