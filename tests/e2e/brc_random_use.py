@@ -820,6 +820,22 @@ class Preparation:
         except (OSError, subprocess.TimeoutExpired, KeyError, ValueError):
             return 0, 0
 
+    def width(self):
+        try:
+            r = subprocess.run(["xwininfo", "-id", str(self.program.wid)], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            return int(re.search(r"Width: +([0-9]+)", r.stdout.decode()).group(1))
+        except (OSError, subprocess.TimeoutExpired, AttributeError, ValueError):
+            return 0
+
+    def pointer_off_notices(self):
+        """Moves the pointer to the empty end of the main window's menu bar. A
+        notice stays for as long as the pointer is over it (so that it can be
+        read), and one that came up under a pointer the run left there would
+        stay for good, taken for a window of the program that does not close."""
+        x0, y0 = self.origin()
+        self.x.do("mousemove %d %d" % (x0 + max(10, self.width() - 30), y0 + 10))
+
     def shown(self, names):
         """The program's windows (besides the main window) of one of the names ("A|B")."""
         return [w for w in self.others() if re.match("(%s)( — |$)" % names, self.title_of(w))]
@@ -900,6 +916,10 @@ class Preparation:
 
     def main_window(self):
         """The main window active, nothing over it, its caption editor and menus closed."""
+        # A button the run left down is a drag in progress, which holds the
+        # pointer and the keys until it ends; a notice under the pointer stays.
+        self.release_pressed()
+        self.pointer_off_notices()
         stay = self.close_others()
         if stay:
             return "windows of the program stay open: %s" % ", ".join(stay)
@@ -1273,21 +1293,35 @@ def main():
             asked, queued = now(), program.queued_seconds()
             rc = x.sync(program.wid, args.answer_seconds)
             if rc == 1 and program.running():
-                # Late: was it the program, or a machine too busy to give it a core?
+                # Late: what the window's thread does meanwhile (gdb holds the
+                # program while it reads the stack: that time is not the
+                # program's), and was it the program, or a machine too busy to
+                # give it a core?
+                held_from = now()
+                late_stack = program.stack_of_the_window_thread()
+                held = now() - held_from
                 rc = x.sync(program.wid, args.late_seconds)
                 waited = now() - asked
-                own = waited - (program.queued_seconds() - queued)
+                own = waited - (program.queued_seconds() - queued) - held
                 if rc == 1 and program.running():
                     picture()
                     stack = program.stack_of_the_window_thread()
                     raise Fault("the window did not answer within %g s\n%s" % (args.late_seconds, stack))
-                if rc == 0 and own > args.answer_seconds:
+                # A long line typed is judged by the key: each one answered
+                # within a tenth of the bound is not late.
+                allowed = args.answer_seconds
+                if action["kind"] == "long_type":
+                    allowed = max(allowed, len(action["text"]) * args.answer_seconds / 10)
+                if rc == 0 and own > allowed:
                     slow = "the window answered after %.1f s, %.1f s of it its own" % (waited, own)
+                    with open(os.path.join(work, "slow-%d.txt" % count), "w") as f:
+                        f.write("%s\nthe window's thread %.1f s after the action:\n%s\n"
+                                % (slow, args.answer_seconds, late_stack))
                     if not args.go_on_after_slow:
                         picture()
                         raise Fault(slow)
-                    # Noted (with a picture), and the run goes on: the faults
-                    # that come after it are found in the same run.
+                    # Noted (with a picture and the stack), and the run goes on:
+                    # the faults that come after it are found in the same run.
                     picture("slow-%d.png" % count)
                     slow_answers.append("after action %d: %s" % (count, slow))
                     print("random use: FAULT after action %d: %s (the run goes on)" % (count, slow),
