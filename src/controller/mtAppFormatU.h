@@ -18,6 +18,7 @@
 #include <array>
 
 class TmtDrawingDoc;
+class TmmTopic;
 
 // Which topic a controller operation addresses: the last selected topic, the
 // topic near the mouse, or the topic under an external drag.
@@ -45,6 +46,8 @@ public:
     bool SetTopicFrameColor(TColor32 aColor);
     bool SetTopicFrame(TmmShapeFrameType aFrame);
     bool SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget);
+    // The caption of aTopic (of the active map), one undo step; false when it reads so already.
+    bool SetTopicText(TmmTopic* aTopic, const QString& aText);
     bool SetTopicTextImgAlign(TTextImgAlign aAlign);
     bool SetTopicChildLinkType(TmmParentLinkType aLinkType);
     bool SetCustomTextWidth(float aNewWidth);

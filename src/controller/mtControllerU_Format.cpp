@@ -263,24 +263,28 @@ bool TmtAppFormat::SetTopicFrame(TmmShapeFrameType aFrame)
 
 bool TmtAppFormat::SetShapeText(const QString& aText, TmmCommandTarget aCmdTarget)
 {
-    TmmTopic* topic = FApp.GetCommandTargetTopic(aCmdTarget);
-    if (!topic || SameText(topic, aText))
+    return SetTopicText(FApp.GetCommandTargetTopic(aCmdTarget), aText);
+}
+
+bool TmtAppFormat::SetTopicText(TmmTopic* aTopic, const QString& aText)
+{
+    if (!aTopic || SameText(aTopic, aText))
         return false;
     TMindMap* map = FApp.ActiveMindMap();
     TmtUpdateScope scope(map);
     auto group = std::make_unique<TmtCommandGroup>();
-    group->Add(std::make_unique<TmtShapeTextCmd>(topic, aText));
+    group->Add(std::make_unique<TmtShapeTextCmd>(aTopic, aText));
     // A long caption wraps at AutoWordWrapCharCount characters: the width of
     // the wrapped text becomes the topic's text width (in the same step).
     const int wrapAt = GetAppSetting().AutoWordWrapCharCount;
-    if (!topic->IsCustomTextWidth() && TmtHelperText::ShouldTextBeWrapped(aText, wrapAt)) {
-        const int px = mtHelper->GetWrappedTextWidth(aText, topic->GetFont()->ToQFont(), wrapAt);
+    if (!aTopic->IsCustomTextWidth() && TmtHelperText::ShouldTextBeWrapped(aText, wrapAt)) {
+        const int px = mtHelper->GetWrappedTextWidth(aText, aTopic->GetFont()->ToQFont(), wrapAt);
         const float inches = float(px) / float(TmtHelperGeo::PixPerInchX());
         if (inches > 0)
-            group->Add(std::make_unique<TmmTopicCustomTextWidthCmd>(topic, inches));
+            group->Add(std::make_unique<TmmTopicCustomTextWidthCmd>(aTopic, inches));
     }
     FApp.ExecuteCommand(std::move(group));
-    mmArrangeBranchOf(topic, topic->HasParent() ? topic->GetSide() : msAllSide);
+    mmArrangeBranchOf(aTopic, aTopic->HasParent() ? aTopic->GetSide() : msAllSide);
     return true;
 }
 

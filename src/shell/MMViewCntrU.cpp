@@ -199,8 +199,18 @@ TView* ShowTaskView(TView*& aView, QWidget*& aPage, QStackedWidget* aBody, const
 
 } // namespace
 
+void TfrmMMViewCntr::EndCaptionEditOfLeftView()
+{
+    // An edit of a caption on the map is kept when another view takes its
+    // place: hidden with the map, it would lie there unseen and go later to
+    // whatever topic is selected then.
+    if (FMindMapView && IsMindMapViewActive())
+        FMindMapView->EndEditTopicCaption(true);
+}
+
 bool TfrmMMViewCntr::SwitchToGanttView()
 {
+    EndCaptionEditOfLeftView();
     FActiveView = ShowTaskView(
         FGanttView, FTabGantt, FPcBody, QStringLiteral("tabGantt"), FMindMap.get(), FAppMainForm);
     return true;
@@ -208,6 +218,7 @@ bool TfrmMMViewCntr::SwitchToGanttView()
 
 bool TfrmMMViewCntr::SwitchToCalendarView()
 {
+    EndCaptionEditOfLeftView();
     FActiveView = ShowTaskView(
         FCalendarView, FTabCalendar, FPcBody, QStringLiteral("tabCalendar"), FMindMap.get(), FAppMainForm);
     return true;
@@ -247,6 +258,7 @@ bool TfrmMMViewCntr::SwitchToOutlineView()
 {
     if (IsOutlineViewActive())
         return true;
+    EndCaptionEditOfLeftView();
     const bool created = !FOutlineView;
     EnsureOutlineViewIsCreated();
     FPcBody->setCurrentWidget(FTabOutline);

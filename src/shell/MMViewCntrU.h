@@ -117,6 +117,8 @@ public:
         TUpdateStatusTypes& aStatus, TmtGlyphList* relatedGlyphs, TmtDrawingDoc* aDoc) override;
 
 private:
+    // Stores a caption edit on the map before another view takes its place.
+    void EndCaptionEditOfLeftView();
     // Frees the views, the find bar and the document editor and unregisters
     // the container from the map (the map stays).
     void Teardown();

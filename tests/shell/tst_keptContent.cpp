@@ -153,6 +153,44 @@ private Q_SLOTS:
         QTest::newRow("notes") << 3 << QString::fromUtf16(u"the bell\u0007 rings") << u"the bell rings"_qs
                                << u"the notes of the topic \"Alpha\""_qs;
     }
+    // A caption being typed on the map when View > Outline (a menu, which
+    // leaves the edit open) shows the outline: the typed text belongs to the
+    // topic it was typed for, also when another topic is selected in the
+    // outline and the map comes back, and so in the saved file.
+    void aCaptionEditLeftForTheOutlineStaysWithItsTopic()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("views.vbrk"));
+        TShellHost h;
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
+        TmmTopic* alpha = TopicNamed(map->GetRootTopic(), QStringLiteral("Alpha"));
+        TmmTopic* beta = TopicNamed(map->GetRootTopic(), QStringLiteral("Beta"));
+        QVERIFY(alpha && beta);
+        map->SelectSingleGlyph(alpha);
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_F2);
+        QVERIFY(h.View()->GetIsEditingText());
+        h.Key(Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" edited"));
+        h.Act("actOutlineView")->trigger();
+        TShellHost::Idle();
+        QVERIFY(h.Cntr()->IsOutlineViewActive());
+        QCOMPARE(KeptLines(alpha), u"Alpha edited"_qs);
+        map->SelectSingleGlyph(beta);
+        TShellHost::Idle();
+        h.Act("actMindMapView")->trigger();
+        TShellHost::Idle();
+        QVERIFY(h.Cntr()->IsMindMapViewActive());
+        h.Key(Qt::Key_Escape);
+        QCOMPARE(KeptLines(alpha), u"Alpha edited"_qs);
+        QCOMPARE(KeptLines(beta), u"Beta"_qs);
+        QVERIFY(AppDocs().SaveToFile(map, file, false));
+        const std::unique_ptr<TMindMap> back = ReadBack(file);
+        QVERIFY(back);
+        QCOMPARE(Tree(back->GetRootTopic()), u"Plan(Alpha edited,Beta)"_qs);
+    }
+
     void controlCharacterSavesAndIsTold()
     {
         QFETCH(int, part);

@@ -416,12 +416,15 @@ void TfrmMMView::EndEditTopicCaption(bool aSave)
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
         if (GetAppSetting().UpperCaseFirstLetter)
             text = TmtHelperText::SentenceCase(text);
+        // The text goes to the topic it was typed for, whichever is selected
+        // now (the selection may have changed in another view meanwhile).
         if (aSave && text != shape->GetText().join(QLatin1Char('\n'))) {
-            if (auto* topic = dynamic_cast<TmmTopic*>(shape))
+            auto* topic = dynamic_cast<TmmTopic*>(shape);
+            if (topic)
                 firstEdit = !topic->IsCaptionEdited();
-            if (TMindMap* map = CurrMindMap()) {
+            if (TMindMap* map = CurrMindMap(); map && topic) {
                 TmtUpdateScope scope(map);
-                AppFormat().SetShapeText(text, ctSelected);
+                AppFormat().SetTopicText(topic, text);
             }
         }
         FCaptionEditor->IgnoreFocusOut = true;
