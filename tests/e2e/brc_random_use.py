@@ -787,10 +787,12 @@ class Preparation:
             # A menu or a pop-up list holds the keys while it shows: Escape closes it.
             self.x.do("key --clearmodifiers Escape")
             self.answer()
+            refused = False
             for wid in self.others():
                 if not self.activate(wid):
                     # A window under a modal one does not take the keys; the modal one is closed first.
                     self.say("%r does not take the keys" % self.title_of(wid))
+                    refused = True
                     continue
                 self.say("Escape to %r" % self.title_of(wid))
                 self.x.do("key --clearmodifiers Escape")
@@ -807,6 +809,13 @@ class Preparation:
                     self.say("%r did not close on Escape: closed by the window manager" % self.title_of(wid))
                     self.x.do("key --clearmodifiers alt+F4")
                     self.answer()
+            if refused:
+                # A drag in progress holds the pointer, and its picture (a
+                # window of the program) takes no keys: a click ends it, where
+                # a drop does nothing (the empty end of the menu bar).
+                self.pointer_off_notices()
+                self.x.do("click 1")
+                self.answer()
         return [self.title_of(w) for w in self.others()]
 
     def origin(self):
