@@ -12,6 +12,8 @@
 #include "controller/mtAppDocsU.h"
 #include "controller/mtAppIconsU.h"
 #include "kz/widgets/KzNotificationWindow.h"
+#include "kz/widgets/KzNotificationWindowHelper.h"
+#include "kz/widgets/NotificationWindows.h"
 #include "model/commands/mtCommandU.h"
 #include "model/settings/AppSettingU.h"
 #include "model/topic/mmTopicListU.h"
@@ -286,6 +288,31 @@ private Q_SLOTS:
         QVERIFY2(IgpLastAlert(h).contains(QStringLiteral("Please select one or more topics first")),
             qPrintable(IgpLastAlert(h)));
         QCOMPARE(IgpUndoSteps(h.Map()), before);
+    }
+
+    // Each key typed into the box of a group without icons says that it
+    // takes none: in one notice, whose time starts anew, not a window per
+    // key (a long line typed there stacked hundreds of them and held the
+    // program's window for a minute).
+    void typingIntoAGroupWithoutIconsShowsOneNotice()
+    {
+        TShellHost h;
+        TfrmIconGroupsSidebar* bar = Open(h);
+        QVERIFY(bar);
+        {
+            TmtUpdateScope scope(h.Map());
+            h.Map()->GetIconGroups()->FindByGroupType(igtPin)->Icons().Clear();
+            h.Map()->AddChangedType(ustMindMapIconGroupPropsChanged, false);
+        }
+        TShellHost::Idle();
+        QLineEdit* box = bar->FrameOf(igtPin)->edtIcon();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("www.example.invalid ").repeated(20));
+        TShellHost::Idle();
+        QCOMPARE(TNotificationWindowHelper::Inst().WindowStack().Windows().size(), 1);
+        QVERIFY2(IgpLastAlert(h).contains(QStringLiteral("Please open a mind map first")),
+            qPrintable(IgpLastAlert(h)));
+        QVERIFY(List() == nullptr || !List()->IsDroppedDown());
     }
 
     void typingFiltersTheDropDown_data()

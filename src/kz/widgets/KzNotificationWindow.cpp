@@ -41,6 +41,8 @@ QColor TKzNotificationWindow::ColorOf(TNotificationType aType)
 TKzNotificationWindow::TKzNotificationWindow(const QString& aMsg, TNotificationType aType, int aCloseTimeout)
     : TNotificationWindow(nullptr)
     , FMsgLabel(new QLabel(this))
+    , FMsg(aMsg)
+    , FType(aType)
 {
     const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     resize(ScaleFromDesign(kDesignWidth, ppi), ScaleFromDesign(kDesignHeight, ppi));

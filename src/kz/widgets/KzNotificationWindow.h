@@ -17,6 +17,8 @@ public:
     TKzNotificationWindow(const QString& aMsg, TNotificationType aType, int aCloseTimeout);
 
     QLabel* MsgLabel() const { return FMsgLabel; }
+    const QString& Message() const { return FMsg; }
+    TNotificationType Type() const { return FType; }
     // The label colour of a notification kind.
     static QColor ColorOf(TNotificationType aType);
 
@@ -25,4 +27,6 @@ protected:
 
 private:
     QLabel* FMsgLabel;
+    QString FMsg;
+    TNotificationType FType;
 };

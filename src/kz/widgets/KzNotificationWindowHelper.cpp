@@ -44,6 +44,15 @@ TKzNotificationWindow* TNotificationWindowHelper::ShowNotification(
 {
     if (!aStacked)
         return nullptr;
+    // The same message again while it shows (a box typed into that says at
+    // every key why it takes nothing): the toast shown stays and its time
+    // starts anew. A copy for each would pile up windows by the hundred.
+    for (TNotificationWindow* shown : FWindowStack->Windows())
+        if (auto* same = qobject_cast<TKzNotificationWindow*>(shown);
+            same && !same->Closed() && same->Type() == aType && same->Message() == aMsg) {
+            same->RestartCloseTimeout(aCloseTimeout);
+            return same;
+        }
     auto* w = new TKzNotificationWindow(aMsg, aType, aCloseTimeout);
     FWindowStack->Add(w);
     return w;

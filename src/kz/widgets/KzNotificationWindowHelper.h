@@ -23,7 +23,9 @@ public:
 
     // Creates a toast and, with aStacked, shows it on the stack. Without
     // aStacked nothing is created (an unstacked toast could never be seen or
-    // closed). Returns the toast or nullptr. GUI thread.
+    // closed). The same message of the same kind while it shows is not
+    // shown twice: that toast's time-out starts again and it is returned.
+    // Returns the toast or nullptr. GUI thread.
     TKzNotificationWindow* ShowNotification(
         const QString& aMsg, TNotificationType aType, int aCloseTimeout, bool aStacked);
     void CloseAllWindows(bool aAnimated);

@@ -38,6 +38,12 @@ void TNotificationWindow::SetCloseTimeout(int aValue)
     UpdateCloseTimeout();
 }
 
+void TNotificationWindow::RestartCloseTimeout(int aValue)
+{
+    FCloseTimeout = aValue;
+    UpdateCloseTimeout();
+}
+
 bool TNotificationWindow::CanAutoClose() const
 {
     if (QApplication::activeWindow() == this)

@@ -27,6 +27,8 @@ public:
     // different value re-arms the close timer; the same value changes nothing.
     int CloseTimeout() const { return FCloseTimeout; }
     void SetCloseTimeout(int aValue);
+    // Sets the time-out and starts it again in full, also when it is unchanged.
+    void RestartCloseTimeout(int aValue);
     TNotificationStack* Stack() const { return FStack; }
     bool Closed() const { return FClosed; }
     // Milliseconds left of the running time-out; -1 when none runs (focused or

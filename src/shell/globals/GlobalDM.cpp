@@ -101,8 +101,12 @@ void TdmGlobal::ShowAlert(const QString& aMsg, const QString& aHeader, int aSeco
     const QString text = header.isEmpty() ? aMsg : header + QLatin1Char('\n') + aMsg;
     TKzNotificationWindow* w = TNotificationWindowHelper::Inst().ShowNotification(
         text, aError ? ntError : ntInfo, aSeconds * 1000, true);
-    if (w && !aError)
-        w->installEventFilter(new TCloseOnEnter(w));
+    // (A message shown again comes back as the toast that shows it already.)
+    if (w && !aError && !w->findChild<QObject*>(QStringLiteral("closeOnEnter"), Qt::FindDirectChildrenOnly)) {
+        auto* closer = new TCloseOnEnter(w);
+        closer->setObjectName(QStringLiteral("closeOnEnter"));
+        w->installEventFilter(closer);
+    }
     FLastAlert = w;
 }
 

@@ -189,6 +189,25 @@ private Q_SLOTS:
         QVERIFY(t->CloseTimerRemaining() > 4000);
     }
 
+    // A message shown again while it shows (every key typed into a box that
+    // takes none says why) is one toast whose time starts anew, not a pile
+    // of windows; another text or kind is a toast of its own.
+    void theSameMessageAgainIsOneToast()
+    {
+        QCursor::setPos(Work().topLeft());
+        TKzNotificationWindow* first = Show(QStringLiteral("Open a mind map first"), 1000);
+        QTest::qWait(400);
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(Show(QStringLiteral("Open a mind map first"), 1000), first);
+        QCOMPARE(Stack().Windows().size(), 1);
+        QVERIFY(first->CloseTimerRemaining() > 800); // started again in full
+        TKzNotificationWindow* other = Show(QStringLiteral("Please select one or more topics first"), 1000);
+        TKzNotificationWindow* error = TNotificationWindowHelper::Inst().ShowNotification(
+            QStringLiteral("Open a mind map first"), ntError, 1000, true);
+        QVERIFY(other != first && error != first && error != other);
+        QCOMPARE(Stack().Windows().size(), 3);
+    }
+
     // A toast whose time-out ran out under the mouse or with the focus waits
     // without any timer firing, and closes once the mouse leaves it or the
     // focus goes back to the window the user works in.
