@@ -2,7 +2,8 @@
 // Hunspell dictionary and spelling dialog: every topic is checked in turn,
 // and only a topic with a word to correct is selected, shown and opened in
 // the caption editor for the dialog; the topics between are neither
-// selected nor redrawn. Ignore goes on to the next such topic, Cancel stops.
+// selected nor redrawn. Ignore goes on to the next such topic, Cancel (or
+// Esc, or the window closed) stops.
 
 #include "BrcModalWatch.h"
 #include "BrcShellHost.h"
@@ -48,6 +49,16 @@ private Q_SLOTS:
             << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
             << QStringList { QStringLiteral("cancel") }
             << QStringList { QStringLiteral("Recieve the budget: Recieve") };
+        // Esc and the window's close button leave the check as Cancel does
+        // (they went on with the next topic's word, through a whole map).
+        QTest::newRow("esc at the first")
+            << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
+            << QStringList { QStringLiteral("esc") }
+            << QStringList { QStringLiteral("Recieve the budget: Recieve") };
+        QTest::newRow("closed at the first")
+            << QStringList { QStringLiteral("Recieve the budget"), QStringLiteral("Beleive it") }
+            << QStringList { QStringLiteral("close") }
+            << QStringList { QStringLiteral("Recieve the budget: Recieve") };
         QTest::newRow("nothing to correct") << QStringList() << QStringList() << QStringList();
     }
 
@@ -79,8 +90,13 @@ private Q_SLOTS:
                 auto* d = static_cast<TmtSpellDialog*>(aWindow);
                 seen << Caption(map->LastSelectedTopic()) + QStringLiteral(": ") + d->CurrentWord();
                 editing = editing && h.View()->GetIsEditingText();
-                if (answers.value(seen.size() - 1) == QLatin1String("cancel"))
+                const QString answer = answers.value(seen.size() - 1);
+                if (answer == QLatin1String("cancel"))
                     d->CancelCheck();
+                else if (answer == QLatin1String("esc"))
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else if (answer == QLatin1String("close"))
+                    d->close();
                 else
                     d->Ignore();
             });

@@ -294,8 +294,10 @@ void TmtSpellDialog::AddToDictionary()
     Advance();
 }
 
-void TmtSpellDialog::CancelCheck()
+void TmtSpellDialog::CancelCheck() { reject(); }
+
+void TmtSpellDialog::reject()
 {
     FCancelled = true;
-    reject();
+    QDialog::reject();
 }

@@ -93,6 +93,9 @@ public:
     void IgnoreAll();
     void AddToDictionary();
     void CancelCheck();
+    // Esc and the window's close button stop the check as Cancel does: a
+    // check of a whole map would otherwise go on with the next topic.
+    void reject() override;
 
 private:
     // Finds the next misspelled word from FPos; False at the end of the text.
