@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -215,22 +216,25 @@ private Q_SLOTS:
         h.Ui.FileAnswers << file;
         bool scopeAsked = false;
         bool finishShown = false;
-        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
-            scopeAsked = true;
-            if (cancelScope) {
-                Click(dlg->btnCancel);
-                return;
-            }
-            Click(scope == 0 ? dlg->radEntireMap : dlg->radSelectedBranch);
-            if (dlg->chkIncludeSubtopics->isChecked() != subtopics)
-                Click(dlg->chkIncludeSubtopics);
-            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
-                finishShown = true;
-                QCOMPARE(fin->lblFileName->text(), QDir::toNativeSeparators(file));
-                Click(fin->btnClose);
+        // (Only where the dialog comes: a watch left waiting would answer
+        // the next test's dialog with this one's gone locals.)
+        if (scope >= 0)
+            WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
+                scopeAsked = true;
+                if (cancelScope) {
+                    Click(dlg->btnCancel);
+                    return;
+                }
+                Click(scope == 0 ? dlg->radEntireMap : dlg->radSelectedBranch);
+                if (dlg->chkIncludeSubtopics->isChecked() != subtopics)
+                    Click(dlg->chkIncludeSubtopics);
+                WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
+                    finishShown = true;
+                    QCOMPARE(fin->lblFileName->text(), QDir::toNativeSeparators(file));
+                    Click(fin->btnClose);
+                });
+                Click(dlg->btnOK);
             });
-            Click(dlg->btnOK);
-        });
         if (scope < 0)
             WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) {
                 finishShown = true;
@@ -254,6 +258,47 @@ private Q_SLOTS:
             QVERIFY2(text.contains(p), qPrintable(p + QStringLiteral(" missing in: ") + text));
         for (const QString& a : absent)
             QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" present in: ") + text));
+    }
+
+    // A caption being typed when the export starts (from the menu, which
+    // leaves the edit open) is in the export as it is in a save.
+    void aCaptionBeingTypedIsExported()
+    {
+        TShellHost h;
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
+        {
+            TmtUpdateScope s(map);
+            map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("Alpha")));
+        }
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_F2);
+        QVERIFY(h.View()->GetIsEditingText());
+        h.Key(Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" edited"));
+        const QString file = Path(QStringLiteral("typed_caption.txt"));
+        QFile::remove(file);
+        h.Ui.FileAnswers << file;
+        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
+            Click(dlg->radEntireMap);
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) { Click(fin->btnClose); });
+            Click(dlg->btnOK);
+        });
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportToPlainText")));
+        TShellHost::Idle();
+        // (Written as UTF-16 with its byte order mark.)
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        const QString text = decode(bytes);
+        QStringList trimmed;
+        for (const QString& l : text.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts))
+            trimmed << l.trimmed();
+        QCOMPARE(trimmed,
+            (QStringList { QStringLiteral("Plan"), QStringLiteral("Alpha edited"), QStringLiteral("Beta") }));
+        QCOMPARE(Caption(TopicNamed(map->GetRootTopic(), QStringLiteral("Alpha edited"))),
+            QStringLiteral("Alpha edited"));
     }
 
     // A report-based export: the outlined text of the map through the save

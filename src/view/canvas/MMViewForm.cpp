@@ -303,8 +303,10 @@ void TfrmMMView::OnMindMapViewStateChanged(
     // A copy: redrawing may start a nested notification that empties the
     // document's pending set.
     const TUpdateStatusTypes changes = aStatus;
+    // A caption being typed goes into the map before it is saved, closed or
+    // exported: an export shows what the save keeps.
     if (changes.Contains(ustBeforeTopicSelectionChanged) || changes.Contains(ustAboutToSave)
-        || changes.Contains(ustAboutToClose))
+        || changes.Contains(ustAboutToClose) || changes.Contains(ustBeforeExport))
         EndEditTopicCaption(true);
     if (!changes.Contains(ustBeforeTopicSelectionChanged) && changes.ContainsAny(RedrawKinds)) {
         if (changes.Contains(ustPageSizeChanged)) {
