@@ -130,6 +130,10 @@ public:
             return QWindowSystemEventHandler::sendEvent(aEvent);
         }
         FHeld.push_back({ QPointer<QWindow>(window), Copy(aEvent) });
+        // Held only behind what its window still has held, outside any
+        // wait: it goes as soon as that has gone.
+        if (tDepth == 0 && !tHoldTillEvents)
+            Schedule();
         return true;
     }
 
@@ -344,37 +348,56 @@ private:
     void Release()
     {
         FScheduled = false;
-        if (tDepth > 0 || tHoldTillEvents || FReleasing)
+        if (tDepth > 0 || tHoldTillEvents)
             return;
+        // Handing on a piece of input may open a loop of its own that waits
+        // for input still held (a press starts a drag, which waits for the
+        // button to be let go; a key opens a dialog): the rest goes on from
+        // inside that loop. Each piece is looked for afresh from the front.
+        const bool outermost = !FReleasing;
         FReleasing = true;
         // The messages about the work first; what was typed waits behind them.
-        RunAfters();
+        if (outermost)
+            RunAfters();
         int dropped = 0;
-        // A window whose input waits (a modal window in front of it) keeps
-        // the rest of its input behind it.
-        QList<QWindow*> waiting;
-        size_t i = 0;
-        while (i < FHeld.size()) {
-            QWindow* window = FHeld[i].Window;
-            if (!window || !window->isVisible()) {
-                dropped += Counts(FHeld[i].Event.get()) ? 1 : 0;
-                FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
-                continue;
+        for (;;) {
+            // A window whose input waits (a modal window in front of it)
+            // keeps the rest of its input behind it.
+            QList<QWindow*> waiting;
+            size_t i = 0;
+            bool found = false;
+            while (i < FHeld.size()) {
+                QWindow* window = FHeld[i].Window;
+                if (!window || !window->isVisible()) {
+                    dropped += Counts(FHeld[i].Event.get()) ? 1 : 0;
+                    FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
+                    continue;
+                }
+                if (waiting.contains(window) || Blocked(window)
+                    || AwaitsKeyboard(window, FHeld[i].Event.get())) {
+                    waiting.append(window);
+                    ++i;
+                    continue;
+                }
+                found = true;
+                break;
             }
-            if (waiting.contains(window) || Blocked(window) || AwaitsKeyboard(window, FHeld[i].Event.get())) {
-                waiting.append(window);
-                ++i;
-                continue;
-            }
+            if (!found)
+                break;
             const std::unique_ptr<TWsEvent> event = std::move(FHeld[i].Event);
             FHeld.erase(FHeld.begin() + std::ptrdiff_t(i));
+            // A loop this piece opens runs the rest.
+            if (!FHeld.empty())
+                Schedule();
             // Qt's own dispatch of what the window system hands over.
             QWindowSystemEventHandler::sendEvent(event.get());
         }
-        FReleasing = false;
-        if (FHeld.empty()) {
-            FBoundOver = false;
-            FGiven.clear();
+        if (outermost) {
+            FReleasing = false;
+            if (FHeld.empty()) {
+                FBoundOver = false;
+                FGiven.clear();
+            }
         }
         if (dropped > 0 && Teller)
             Teller(dropped);

@@ -80,6 +80,46 @@ private:
     QStringList& FLog;
 };
 
+// A window whose button press runs a loop of its own until the button is
+// let go, as a drag does (QDrag::exec).
+class TDragWindow : public QWindow {
+public:
+    explicit TDragWindow(QStringList& aLog)
+        : FLog(aLog)
+    {
+        resize(200, 100);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        FLog << QStringLiteral("press");
+        QEventLoop loop;
+        FLoop = &loop;
+        QTimer::singleShot(10000, &loop, [this, &loop] {
+            FLog << QStringLiteral("never let go");
+            loop.quit();
+        });
+        loop.exec();
+        FLoop = nullptr;
+        FLog << QStringLiteral("drag ended");
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        FLog << QStringLiteral("release");
+        if (FLoop)
+            FLoop->quit();
+    }
+    void keyPressEvent(QKeyEvent* aKey) override
+    {
+        FLog << QStringLiteral("key ") + QKeySequence(aKey->key()).toString();
+    }
+
+private:
+    QStringList& FLog;
+    QEventLoop* FLoop = nullptr;
+};
+
 // A key pressed (and released) on aTo as the window system hands it over:
 // queued, to be delivered by the thread's next round of events.
 void Type(
@@ -312,6 +352,35 @@ private Q_SLOTS:
                 QStringLiteral("main click 7,9"), QStringLiteral("main press B"),
                 QStringLiteral("main release B"), QStringLiteral("main shortcut Ctrl+S"),
                 QStringLiteral("main release S") }));
+    }
+
+    // A click held while the program worked starts a drag when it is handed
+    // on: the drag's own loop waits for the button to be let go, which was
+    // held with it. The rest of the held input goes on inside that loop (it
+    // stayed held behind the press for good, and every click and key after
+    // it with it: the window took no input any more).
+    void heldInputGoesOnInsideALoopItOpens()
+    {
+        QStringList log;
+        TDragWindow window(log);
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bool typed = false;
+        Later(this, [&] {
+            Click(&window, QPointF(5, 5));
+            Type(&window, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            typed = true;
+        });
+        QCOMPARE(TKzWait().Bound(kFaultBoundMs).Until([&] { return typed && Drained(); }), TKzWaitEnd::Done);
+        QCOMPARE(log, QStringList());
+        // (The key typed after comes in its order, inside the drag's loop or after it.)
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.contains(QStringLiteral("drag ended")) && log.contains(QStringLiteral("key A")),
+            kFaultBoundMs + 5000);
+        log.removeOne(QStringLiteral("drag ended"));
+        QCOMPARE(log,
+            (QStringList { QStringLiteral("press"), QStringLiteral("release"), QStringLiteral("key A") }));
     }
 
     // The work's modal window closes and nothing gives the window behind it
