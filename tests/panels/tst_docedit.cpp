@@ -9,6 +9,7 @@
 #include "panels/docedit/DocEditorFormU.h"
 #include "panels/docedit/DocEditorTabsFormU.h"
 #include "panels/docedit/DocPropertiesSidebarFormU.h"
+#include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/richtext/EditorMapScopeObjectsModuleU.h"
 #include "storage/docxml/mmDocXmlU.h"
 
@@ -25,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTimer>
 #include <QTreeWidget>
@@ -116,6 +118,35 @@ class TestDocEdit : public QObject {
     }
 
 private Q_SLOTS:
+    // Live spelling marks each misspelt word wherever it stands among blanks,
+    // punctuation and scripts; a run longer than any word goes unmarked.
+    void liveSpellingMarksTheMisspeltWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("words and punctuation")
+            << u"the qick brown, fxo."_qs << QStringList { u"qick"_qs, u"fxo"_qs };
+        QTest::newRow("blanks and tabs") << u"  qick\tok  fxo "_qs << QStringList { u"qick"_qs, u"fxo"_qs };
+        QTest::newRow("Thai between blanks") << u"ภาษาไทย xx ภาษาไทยภาษาไทย"_qs << QStringList { u"xx"_qs };
+        QTest::newRow("a run longer than a word") << QString(TmtDocSpellHighlighter::LongestRun + 1, u'q')
+                + u" qick"_qs << QStringList { u"qick"_qs };
+    }
+    void liveSpellingMarksTheMisspeltWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, marked);
+        QTextDocument doc;
+        doc.setPlainText(text);
+        TmtDocSpellHighlighter spelling(
+            &doc, [](const QString& aWord) { return !aWord.contains(u'q') && !aWord.contains(u'x'); });
+        spelling.rehighlight();
+        QStringList got;
+        for (const QTextLayout::FormatRange& r : doc.firstBlock().layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                got << text.mid(r.start, r.length);
+        QCOMPARE(got, marked);
+    }
+
     void initTestCase() { FGuard = std::make_unique<TmtUiServiceGuard>(&FUi); }
     void init() { FNow = 0; }
 

@@ -38,17 +38,39 @@ void TmtDocSpellHighlighter::highlightBlock(const QString& aText)
     QTextCharFormat mark;
     mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     mark.setUnderlineColor(Qt::red);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText);
+    // No word runs across white space: each run between blanks is looked
+    // through on its own. Qt's word breaking of Thai costs with the square of
+    // the text it is given (a paragraph of 40,000 characters took some 90 ms
+    // at every change in it; its runs between blanks, a few). A run longer
+    // than any word is left unmarked.
+    const qsizetype length = aText.size();
+    qsizetype from = 0;
+    while (from < length) {
+        while (from < length && aText.at(from).isSpace())
+            ++from;
+        qsizetype to = from;
+        while (to < length && !aText.at(to).isSpace())
+            ++to;
+        if (to > from && to - from <= LongestRun)
+            MarkRun(aText, from, to, mark);
+        from = to;
+    }
+}
+
+void TmtDocSpellHighlighter::MarkRun(
+    const QString& aText, qsizetype aFrom, qsizetype aTo, const QTextCharFormat& aMark)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText.constData() + aFrom, aTo - aFrom);
     qsizetype start = 0;
     while (finder.toNextBoundary() >= 0) {
         const qsizetype end = finder.position();
         if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
-            const QString word = aText.mid(start, end - start);
+            const QString word = aText.mid(aFrom + start, end - start);
             bool letters = false;
             for (QChar c : word)
                 letters = letters || c.isLetter();
             if (letters && !FIsCorrect(word))
-                setFormat(int(start), int(end - start), mark);
+                setFormat(int(aFrom + start), int(end - start), aMark);
         }
         start = end;
     }

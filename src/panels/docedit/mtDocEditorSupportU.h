@@ -6,6 +6,7 @@
 #include "storage/docxml/mmDocXmlU.h"
 
 #include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <functional>
 
 class TmtDocStyleSheet;
@@ -34,9 +35,15 @@ class TmtDocSpellHighlighter : public QSyntaxHighlighter {
 public:
     TmtDocSpellHighlighter(QTextDocument* aDoc, std::function<bool(const QString&)> aIsCorrect);
 
+    // The longest run of characters between blanks that is checked.
+    static constexpr qsizetype LongestRun = 1000;
+
 protected:
     void highlightBlock(const QString& aText) override;
 
 private:
+    // Marks the misspelt words of aText's characters aFrom to aTo (no blank among them).
+    void MarkRun(const QString& aText, qsizetype aFrom, qsizetype aTo, const QTextCharFormat& aMark);
+
     std::function<bool(const QString&)> FIsCorrect;
 };
