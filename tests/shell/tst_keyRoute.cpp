@@ -14,6 +14,7 @@
 #include "BrcShellHost.h"
 
 #include "common/mtAppPathsU.h"
+#include "kz/widgets/KzProgressWindowU.h"
 #include "kz/widgets/mtDockablePanel.h"
 #include "model/commands/mtCommandU.h"
 #include "panels/docedit/DocEditorFormU.h"
@@ -300,7 +301,9 @@ private Q_SLOTS:
         const bool docShown = cntr->IsDocEditorVisible();
 
         // A spelling dialog is told apart by where it checks: the map's check
-        // opens the caption editor for it. Any other window is closed.
+        // opens the caption editor for it. The progress window of work that
+        // runs long (on a busy machine) goes by itself; any other window is
+        // closed.
         QStringList seen;
         QTimer poll;
         BrcTest::Watch(
@@ -313,7 +316,7 @@ private Q_SLOTS:
                 } else if (qobject_cast<TfrmDocSpellDialog*>(aWindow)) {
                     seen << QStringLiteral("document spelling");
                     aWindow->close();
-                } else {
+                } else if (!qobject_cast<TKzProgressWindow*>(aWindow)) {
                     seen << QString::fromLatin1(aWindow->metaObject()->className());
                     aWindow->close();
                 }
