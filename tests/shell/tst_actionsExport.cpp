@@ -14,6 +14,8 @@
 #include "controller/mtAppOutputU.h"
 #include "export/print/mtPrintMapU.h"
 #include "model/settings/AppSettingU.h"
+#include "panels/notes/NotesSidebar.h"
+#include "panels/notes/mtNotesEditorU.h"
 #include "shell/export/frmExportDialogsU.h"
 #include "shell/files/frmPrintMMOptionsU.h"
 #include "storage/mmXmlStorerU.h"
@@ -299,6 +301,43 @@ private Q_SLOTS:
             (QStringList { QStringLiteral("Plan"), QStringLiteral("Alpha edited"), QStringLiteral("Beta") }));
         QCOMPARE(Caption(TopicNamed(map->GetRootTopic(), QStringLiteral("Alpha edited"))),
             QStringLiteral("Alpha edited"));
+    }
+
+    // Notes being typed in the Notes panel go into the export as they read,
+    // as they go into a save, without the topic being left first.
+    void notesBeingTypedAreExported()
+    {
+        TShellHost h;
+        TMindMap* map
+            = h.NewMapWith(QStringLiteral("Plan"), { QStringLiteral("Alpha"), QStringLiteral("Beta") });
+        {
+            TmtUpdateScope s(map);
+            map->SelectSingleGlyph(TopicNamed(map->GetRootTopic(), QStringLiteral("Alpha")));
+        }
+        h.Main->ShowNotesPanel(true, true);
+        TShellHost::Idle();
+        QWidget* notes = TfrmNotesSidebar::Instance()->Editor();
+        QVERIFY(notes && notes->isVisible());
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("Call the bank"));
+        const QString file = Path(QStringLiteral("typed_notes.txt"));
+        QFile::remove(file);
+        h.Ui.FileAnswers << file;
+        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
+            Click(dlg->radEntireMap);
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) { Click(fin->btnClose); });
+            Click(dlg->btnOK);
+        });
+        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportToPlainText")));
+        TShellHost::Idle();
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray bytes = out.readAll();
+        QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        const QString text = decode(bytes);
+        QVERIFY2(text.contains(QStringLiteral("Call the bank")), qPrintable(text));
+        QVERIFY(text.indexOf(QStringLiteral("Alpha")) < text.indexOf(QStringLiteral("Call the bank")));
+        QVERIFY(text.indexOf(QStringLiteral("Call the bank")) < text.indexOf(QStringLiteral("Beta")));
     }
 
     // A report-based export: the outlined text of the map through the save

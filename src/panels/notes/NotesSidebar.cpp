@@ -756,7 +756,7 @@ void TfrmNotesSidebar::OnMindMapViewStateChanged(
     const bool closingWithout = FWriteFailed && changes.Contains(ustAboutToClose);
     if (FTopic && !closingWithout
         && (changes.Contains(ustBeforeTopicSelectionChanged) || aDoc != topicDoc
-            || changes.ContainsAny({ ustAboutToSave, ustBeforeClose, ustAboutToClose })))
+            || changes.ContainsAny({ ustAboutToSave, ustBeforeExport, ustBeforeClose, ustAboutToClose })))
         WriteNotesToTopic();
     if (unstored())
         return;
