@@ -38,10 +38,11 @@ QColor TKzNotificationWindow::ColorOf(TNotificationType aType)
     }
 }
 
+QString TKzNotificationWindow::Message() const { return FMsgLabel->text(); }
+
 TKzNotificationWindow::TKzNotificationWindow(const QString& aMsg, TNotificationType aType, int aCloseTimeout)
     : TNotificationWindow(nullptr)
     , FMsgLabel(new QLabel(this))
-    , FMsg(aMsg)
     , FType(aType)
 {
     const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;

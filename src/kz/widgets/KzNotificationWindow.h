@@ -17,7 +17,7 @@ public:
     TKzNotificationWindow(const QString& aMsg, TNotificationType aType, int aCloseTimeout);
 
     QLabel* MsgLabel() const { return FMsgLabel; }
-    const QString& Message() const { return FMsg; }
+    QString Message() const;
     TNotificationType Type() const { return FType; }
     // The label colour of a notification kind.
     static QColor ColorOf(TNotificationType aType);
@@ -27,6 +27,5 @@ protected:
 
 private:
     QLabel* FMsgLabel;
-    QString FMsg;
     TNotificationType FType;
 };
