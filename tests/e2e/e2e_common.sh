@@ -394,6 +394,22 @@ e2e_start() {
     fi
 }
 
+# The quick-capture inbox of the run's data folder (read with sqlite3): its
+# number of notes, the newest note's text, and the wait for the five demo
+# notes a first start writes.
+inbox_count() {
+    sqlite3 -readonly "$XDG_DATA_HOME/Brindlecove/Inbox.db" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0
+}
+inbox_newest() {
+    sqlite3 -readonly "$XDG_DATA_HOME/Brindlecove/Inbox.db" \
+        "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null
+}
+wait_inbox_demo_notes() {
+    local until=$((SECONDS + 60))
+    while [ "$(inbox_count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
+    [ "$(inbox_count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(inbox_count) notes)"
+}
+
 # Waits up to 30 seconds until the keys go to the window $1; fails naming
 # $2 (what should have them) and the window that has them when they do not.
 keys_in() {

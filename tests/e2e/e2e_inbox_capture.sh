@@ -18,12 +18,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
 e2e_start inbox_capture --no-wm --need sqlite3 -- "$0" "$@"
-DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
 NOTE="Call the dentist about Tuesday"
-
-
-count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
-newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
@@ -33,9 +28,7 @@ xdotool windowmove --sync "$WID" 0 0 2>/dev/null
 xdotool windowsize --sync "$WID" 1200 860 2>/dev/null
 xdotool windowfocus --sync "$WID" 2>/dev/null
 # The first load of the inbox writes its five demo notes.
-until=$((SECONDS + 60))
-while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
-[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
+wait_inbox_demo_notes
 
 xdotool key ctrl+alt+shift+i
 CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
@@ -45,8 +38,8 @@ xdotool type --delay 40 "$NOTE"
 e2e_sync "$CAP" || fail "the capture window did not handle the note typed"
 xdotool key ctrl+Return
 wait_gone 'Send A Note To Inbox' 60 || fail "the capture window stayed open"
-[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
-[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
+[ "$(inbox_newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(inbox_newest)"
+[ "$(inbox_count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(inbox_count))"
 
 e2e_sync || fail "the program does not answer after the capture"
 shot "$WORK/inbox_capture_screen.png"

@@ -23,20 +23,14 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
 e2e_start inbox_escape --need sqlite3 -- "$0" "$@"
-DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
 NOTE="keep this note"
 CLIPPID=
 trap e2e_end_clipboard_program_wm EXIT
 
-count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
-newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
-
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-until=$((SECONDS + 60))
-while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
-[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
+wait_inbox_demo_notes
 e2e_hold_clipboard silent
 e2e_x --sync "$WID" 4 || fail "the window did not answer after the clipboard changed hands"
 
@@ -89,8 +83,8 @@ shot "$WORK/inbox_escape_kept.png"
 xdotool key --clearmodifiers ctrl+Return
 wait_gone '^Send A Note To Inbox$' 30 || fail "the capture window stayed open after Ctrl+Enter"
 e2e_sync || fail "the program does not answer after the capture"
-[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
-[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db reads \"$(newest)\", not \"$NOTE\""
+[ "$(inbox_count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(inbox_count))"
+[ "$(inbox_newest)" == "$NOTE" ] || fail "the newest note in Inbox.db reads \"$(inbox_newest)\", not \"$NOTE\""
 e2e_end_clipboard
 exit_by_file_menu
 wait "$PID"

@@ -19,18 +19,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
 e2e_start inbox_over_dialog --need sqlite3 -- "$0" "$@"
-DB="$XDG_DATA_HOME/Brindlecove/Inbox.db"
 NOTE="Ask Lena about the tickets"
-
-count() { sqlite3 -readonly "$DB" "SELECT COUNT(*) FROM InboxNote" 2>/dev/null || echo 0; }
-newest() { sqlite3 -readonly "$DB" "SELECT Notes FROM InboxNote ORDER BY DateCreated DESC LIMIT 1" 2>/dev/null; }
 
 "$BIN" >"$T/program.log" 2>&1 &
 PID=$!
 WID=$(main_window 60) || fail "no main window (see $T/program.log)"
-until=$((SECONDS + 60))
-while [ "$(count)" -lt 5 ] && [ $SECONDS -lt $until ]; do sleep 0.2; done
-[ "$(count)" -eq 5 ] || fail "the first start did not store the five demo notes ($(count) notes)"
+wait_inbox_demo_notes
 
 # 1. The file dialog, waiting for an answer.
 xdotool windowactivate --sync "$WID" 2>/dev/null
@@ -49,8 +43,8 @@ e2e_sync "$CAP" || fail "the capture window did not handle the note typed"
 xdotool key --clearmodifiers ctrl+Return
 wait_gone 'Send A Note To Inbox' 30 || { shot "$WORK/inbox_over_dialog_stays.png"; fail "the capture window stayed open after Ctrl+Enter"; }
 e2e_sync || fail "the program does not answer after the capture"
-[ "$(newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(newest)"
-[ "$(count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(count))"
+[ "$(inbox_newest)" == "$NOTE" ] || fail "the newest note in Inbox.db is not the captured one: $(inbox_newest)"
+[ "$(inbox_count)" -eq 6 ] || fail "Inbox.db does not hold six notes ($(inbox_count))"
 
 # 3. Esc closes it.
 xdotool key ctrl+alt+shift+i
@@ -61,7 +55,7 @@ e2e_sync "$CAP" || fail "the capture window did not handle the letters typed"
 xdotool key --clearmodifiers Escape
 wait_gone 'Send A Note To Inbox' 30 || fail "the capture window stayed open after Esc"
 e2e_sync || fail "the program does not answer after Esc"
-[ "$(count)" -eq 6 ] || fail "Esc stored a note ($(count) notes)"
+[ "$(inbox_count)" -eq 6 ] || fail "Esc stored a note ($(inbox_count) notes)"
 
 # 4. The dialog is still there and closes on Esc.
 xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" || fail "the file dialog went away"
