@@ -41,11 +41,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -187,7 +189,24 @@ int TfrmMain::GetActiveTabIndex() const { return FPcTabs->currentIndex(); }
 void TfrmMain::SetActiveTabIndex(int aIndex)
 {
     if (aIndex >= 0 && aIndex < FPcTabs->count())
-        FPcTabs->setCurrentIndex(aIndex);
+        ShowTab(aIndex);
+}
+
+void TfrmMain::ShowTab(int aIndex)
+{
+    FPcTabs->setCurrentIndex(aIndex);
+    if (FPcTabs->currentIndex() == aIndex)
+        return;
+    // The tab bar keeps its current tab while one is dragged (until the
+    // button is let go). A map opened or chosen meanwhile (Ctrl+N pressed
+    // with a tab in hand) ends the drag where the tab is, as letting go
+    // there would, and comes to the front.
+    QTabBar* bar = FPcTabs->tabBar();
+    const QPoint at = bar->mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(bar->mapToGlobal(at)),
+        Qt::LeftButton, Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(bar, &release);
+    FPcTabs->setCurrentIndex(aIndex);
 }
 
 int TfrmMain::FindTab(const IMMViewCntr* aViewCntr) const
@@ -216,8 +235,9 @@ bool TfrmMain::AddDocToPageControl(TMindMap* aDoc)
     cntr->OnMapNotified = [this] { RequestActionsUpdate(); };
     const int index = FPcTabs->addTab(cntr, cntr->TabCaption());
     FPcTabs->setTabToolTip(index, TKzHtmlUtils::PlainToolTip(aDoc->GetFileName()));
-    FPcTabs->setCurrentIndex(index);
-    if (TfrmMMView* view = cntr->GetMindMapView(); view && cntr->IsMindMapViewActive())
+    ShowTab(index);
+    // (A view shown for the first time centres its map itself.)
+    if (TfrmMMView* view = cntr->GetMindMapView(); view && cntr->IsMindMapViewActive() && view->isVisible())
         view->CenterMapInScrollBox();
     TmtStartupTrace::Mark("view");
     RefreshOpenedMapsMenu();

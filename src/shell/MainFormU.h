@@ -159,6 +159,8 @@ protected:
 
 private:
     void ActiveTabChanged(int aIndex);
+    // Brings the tab aIndex to the front, also while a tab is being dragged.
+    void ShowTab(int aIndex);
     void TabCloseRequested(int aIndex);
     void RequestActionsUpdate();
     void SaveBounds();

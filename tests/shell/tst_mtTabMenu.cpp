@@ -5,6 +5,7 @@
 #include "BrcShellHost.h"
 
 #include "controller/mtAppDocsU.h"
+#include "kz/KzExceptionReportU.h"
 #include "model/settings/AppSettingU.h"
 #include "shell/chrome/mtTabMenuU.h"
 
@@ -148,6 +149,59 @@ private Q_SLOTS:
         QCOMPARE(TmtApp::Instance().GetViewCntr(0)->MindMapPtr(), b);
         QCOMPARE(TmtApp::Instance().GetViewCntr(1)->MindMapPtr(), a);
         QCOMPARE(h.Map(), a);
+    }
+
+    // A map opened or chosen while a tab is dragged (the button still held)
+    // comes to the front at once, as without the drag; letting go then drops
+    // the dragged tab where it is.
+    void aMapChosenDuringATabDragComesToTheFront_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("front"); // the map shown afterwards
+        QTest::newRow("Ctrl+N") << QStringLiteral("new") << QStringLiteral("Central Topic");
+        QTest::newRow("Ctrl+Tab") << QStringLiteral("next") << QStringLiteral("Beta");
+    }
+    void aMapChosenDuringATabDragComesToTheFront()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, front);
+        TShellHost h;
+        h.NewMapWith(QStringLiteral("Alpha"), {});
+        h.NewMapWith(QStringLiteral("Beta"), {});
+        QTabWidget* tabs = h.Main->pcTabs();
+        QTabBar* bar = tabs->tabBar();
+        h.Main->SetActiveTabIndex(0);
+        TShellHost::Idle();
+        QStringList reports;
+        const TKzExceptionHandlerProc previous = SetKzExceptionHandler(
+            [&reports](const TKzExceptionReport& aReport) { reports << aReport.Message; });
+        // Alpha's tab taken and dragged a quarter of a tab to the right, not let go.
+        const QPoint from = bar->tabRect(0).center();
+        const QPoint to = from + QPoint(bar->tabRect(0).width() / 4, 0);
+        SendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i)
+            SendMouse(bar, QEvent::MouseMove, from + (to - from) * i / 10, Qt::LeftButton);
+        if (how == QLatin1String("new"))
+            h.Key(Qt::Key_N, Qt::ControlModifier);
+        else
+            QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actNextTab")));
+        TShellHost::Idle();
+        SetKzExceptionHandler(previous);
+        QCOMPARE(reports, QStringList());
+        QCOMPARE(Caption(h.Map()->GetRootTopic()), front);
+        QVERIFY(h.View()->isVisible());
+        QVERIFY(h.Main->windowTitle().contains(front));
+        // Letting go afterwards changes nothing more.
+        SendMouse(bar, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        TShellHost::Idle();
+        QCOMPARE(Caption(h.Map()->GetRootTopic()), front);
+        QStringList order;
+        for (int i = 0; i < tabs->count(); ++i)
+            order << Caption(h.Main->ViewCntrAt(i)->MindMapPtr()->GetRootTopic());
+        QStringList expected { QStringLiteral("Alpha"), QStringLiteral("Beta") };
+        if (how == QLatin1String("new"))
+            expected << QStringLiteral("Central Topic");
+        QCOMPARE(order, expected);
     }
 };
 
