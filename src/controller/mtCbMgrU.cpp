@@ -199,7 +199,10 @@ void TmtCbMgr::RefreshFlags()
             OnClipboardDataChanged();
         return;
     }
-    const QMimeData* mime = cb ? cb->mimeData() : nullptr;
+    // Only this program's own copy is looked into; nobody holding the
+    // clipboard (or a program taking it right now, told by the next notice)
+    // is an empty one.
+    const QMimeData* mime = cb ? KzClipboardOwnData() : nullptr;
     FHasTopics = mime && mime->hasFormat(TopicsMimeType);
     if (!FHasTopics)
         ClearKeptTopics(); // another program has replaced the clipboard: the copies are stale
@@ -372,8 +375,8 @@ QString TmtCbMgr::GetAsWideString()
         return QString();
     if (FOtherProgram)
         return FOtherText;
-    const QClipboard* cb = SystemClipboard();
-    return cb && (FHasWideString || FHasAnsiString) ? cb->text() : QString();
+    const QMimeData* own = SystemClipboard() ? KzClipboardOwnData() : nullptr;
+    return own && (FHasWideString || FHasAnsiString) ? own->text() : QString();
 }
 
 QImage TmtCbMgr::GetAsBitmap()
@@ -384,8 +387,7 @@ QImage TmtCbMgr::GetAsBitmap()
         return FOtherPicture;
     // Read by the bounded picture reader before a decoder sees the bytes
     // (Qt's own conversion would hand them over unchecked).
-    const QClipboard* cb = SystemClipboard();
-    const QMimeData* data = cb && FHasBitmap ? cb->mimeData() : nullptr;
+    const QMimeData* data = SystemClipboard() && FHasBitmap ? KzClipboardOwnData() : nullptr;
     return data ? TmtPictureReader::FromMimeData(*data, TmtBitmap32::MaxSide, TmtBitmap32::MaxPixels)
                 : QImage();
 }

@@ -281,6 +281,14 @@ private:
 // menu starts at its viewport). A drop-down list one can type into counts:
 // it has the keys and its right-click menu itself and hands both to its text
 // box directly, past the application's event filters.
+// Tells the person that the clipboard's holder did not answer (set with the
+// text boxes' guard).
+std::function<void(TKzSelection)>& NoAnswerTeller()
+{
+    static std::function<void(TKzSelection)> tell;
+    return tell;
+}
+
 bool IsTextBox(const QObject* aObject)
 {
     for (const QObject* o = aObject; o; o = o == aObject ? o->parent() : nullptr)
@@ -313,7 +321,10 @@ public:
             return false;
         const TKzSelection which
             = type == QEvent::MouseButtonRelease ? TKzSelection::Primary : TKzSelection::Clipboard;
-        if (!KzClipboardHeldByOtherProgram(which))
+        // Qt's own copy is read at once; what anyone else holds (or nobody:
+        // a program may take the clipboard meanwhile) is asked within the
+        // bound first.
+        if (KzClipboardOwnData(which))
             return false;
         // The box may go while the question is out.
         const QPointer<QObject> watched(aWatched);
@@ -344,6 +355,7 @@ void KzGuardTextBoxPastes(std::function<void(TKzSelection)> aNoAnswer)
         guard->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(guard);
     }
+    NoAnswerTeller() = aNoAnswer;
     guard->NoAnswer = std::move(aNoAnswer);
 }
 
@@ -372,6 +384,73 @@ bool KzClipboardHeldByOtherProgram(TKzSelection aWhich)
     return !setup || (owner & ~setup->resource_id_mask) != setup->resource_id_base;
 }
 
+namespace {
+
+// Qt's stand-in for content another program holds (its X clipboard and drops
+// from other programs): each question to it is a request to that program.
+bool IsStandIn(const QMimeData* aData) { return aData && aData->inherits("QInternalMimeData"); }
+
+} // namespace
+
+const QMimeData* KzClipboardOwnData(TKzSelection aWhich)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    // Qt hands over its own copy when the X server names this program as the
+    // owner, else its stand-in; which one is decided here, once, and the
+    // stand-in is never asked.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(
+        aWhich == TKzSelection::Primary ? QClipboard::Selection : QClipboard::Clipboard);
+    return IsStandIn(data) ? nullptr : data;
+}
+
+bool KzIsOtherProgramsClipboardData(const QMimeData* aSource)
+{
+    if (!IsStandIn(aSource) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    QClipboard* cb = QGuiApplication::clipboard();
+    return aSource == cb->mimeData(QClipboard::Clipboard)
+        || (cb->supportsSelection() && aSource == cb->mimeData(QClipboard::Selection));
+}
+
+namespace {
+
+TKzSelection SelectionOf(const QMimeData* aStandIn)
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    return cb->supportsSelection() && aStandIn == cb->mimeData(QClipboard::Selection)
+        ? TKzSelection::Primary
+        : TKzSelection::Clipboard;
+}
+
+} // namespace
+
+bool KzOtherProgramsClipboardOffers(const QMimeData* aSource)
+{
+    return KzClipboardHeldByOtherProgram(SelectionOf(aSource));
+}
+
+std::unique_ptr<QMimeData> KzCopyOfOtherProgramsClipboard(const QMimeData* aSource, unsigned aWant)
+{
+    const TKzSelection which = SelectionOf(aSource);
+    // Nothing of aSource from here on: Qt frees it when the clipboard changes.
+    const TKzClipboardContent content
+        = KzReadOtherProgramsClipboard(aWant, KzClipboardAnswerTimeoutMs, which);
+    if (!content.Answered) {
+        if (NoAnswerTeller())
+            NoAnswerTeller()(which);
+        return nullptr;
+    }
+    auto copy = std::make_unique<QMimeData>();
+    if (!content.Text.isEmpty())
+        copy->setText(content.Text);
+    if (!content.Picture.isEmpty())
+        copy->setData(content.PictureFormat, content.Picture);
+    for (auto it = content.Rich.cbegin(); it != content.Rich.cend(); ++it)
+        copy->setData(it.key(), it.value());
+    return copy;
+}
+
 TKzClipboardContent KzReadOtherProgramsClipboard(unsigned aWant, int aAnswerTimeoutMs, TKzSelection aWhich)
 {
     TKzClipboardContent result;
@@ -397,8 +476,10 @@ TKzClipboardSnapshot KzClipboardForPaste(unsigned aWant, int aAnswerTimeoutMs)
     TKzClipboardSnapshot out;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return out;
-    if (!KzClipboardHeldByOtherProgram()) {
-        out.Data = QGuiApplication::clipboard()->mimeData();
+    // Read at once only when this program holds the clipboard: nobody holding
+    // it may change into a program that never answers by the time Qt asks.
+    if (const QMimeData* own = KzClipboardOwnData(); own && !KzClipboardHeldByOtherProgram()) {
+        out.Data = own;
         return out;
     }
     const TKzClipboardContent content = KzReadOtherProgramsClipboard(aWant, aAnswerTimeoutMs);

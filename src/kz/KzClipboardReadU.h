@@ -35,6 +35,28 @@ enum class TKzSelection { Clipboard, Primary };
 // server.
 bool KzClipboardHeldByOtherProgram(TKzSelection aWhich = TKzSelection::Clipboard);
 
+// Qt's content of the clipboard (or the selection) when reading it asks no
+// other program: this program holds it, or the platform keeps it in the
+// process. nullptr otherwise: another program holds it, nobody does, or it
+// changed hands after KzClipboardHeldByOtherProgram looked (Qt's stand-in
+// for that content would ask whoever holds the clipboard at each question).
+// Asks only the X server.
+const QMimeData* KzClipboardOwnData(TKzSelection aWhich = TKzSelection::Clipboard);
+
+// True when aSource is Qt's stand-in for the clipboard's (or the
+// selection's) content that this program does not hold: every question to
+// it goes to whoever holds the clipboard when asked, on the window's thread.
+bool KzIsOtherProgramsClipboardData(const QMimeData* aSource);
+
+// For a text editor given such a stand-in (by Qt's own paste: the right-click
+// menu's, a key, the middle button): whether anyone holds that clipboard
+// (asked of the X server only), and a copy of what it holds, read within the
+// bound as aWant says (see KzReadOtherProgramsClipboard). nullptr when the
+// holder did not answer in time; the person is then told as for the text
+// boxes' pastes (KzGuardTextBoxPastes).
+bool KzOtherProgramsClipboardOffers(const QMimeData* aSource);
+std::unique_ptr<QMimeData> KzCopyOfOtherProgramsClipboard(const QMimeData* aSource, unsigned aWant);
+
 // What the other program handed over.
 struct TKzClipboardContent {
     // False: it did not answer one of the questions in time (or the X server
@@ -106,8 +128,8 @@ QString KzClipboardTextForPrefill();
 // one types into) read the clipboard on the window's thread when the person
 // pastes (the paste keys), when their right-click menu opens (to offer
 // Paste), and the selection when the middle mouse button is let go over
-// them. From the call on, while another program holds the one read, that
-// program is first asked (as above) whether it answers at all; when it does
+// them. From the call on, unless this program holds the one read, its
+// holder is first asked (as above) whether it answers at all; when it does
 // not, the key, the menu or the click goes no further and aNoAnswer is
 // called with the one that did not answer (to tell the person). Installed
 // once for the application; a later call only replaces aNoAnswer. A box that

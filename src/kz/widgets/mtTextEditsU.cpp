@@ -1,10 +1,12 @@
 #include "kz/widgets/mtTextEditsU.h"
 
+#include "kz/KzClipboardReadU.h"
 #include "kz/widgets/KzUiUtils.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -35,11 +37,21 @@ TmtTextEdit::TmtTextEdit(const QString& aText, QWidget* aParent)
 
 bool TmtTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
+    if (KzIsOtherProgramsClipboardData(aSource))
+        return KzOtherProgramsClipboardOffers(aSource);
     return MtMimeHasContent(aSource) && QTextEdit::canInsertFromMimeData(aSource);
 }
 
 void TmtTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        // (The read runs events: the editor may go meanwhile.)
+        const QPointer<TmtTextEdit> self(this);
+        const std::unique_ptr<QMimeData> copy = KzCopyOfOtherProgramsClipboard(aSource, kcwPaste);
+        if (copy && self && !isReadOnly())
+            insertFromMimeData(copy.get());
+        return;
+    }
     if (MtMimeHasContent(aSource))
         QTextEdit::insertFromMimeData(aSource);
 }
@@ -65,11 +77,21 @@ TmtPlainTextEdit::TmtPlainTextEdit(const QString& aText, QWidget* aParent)
 
 bool TmtPlainTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
+    if (KzIsOtherProgramsClipboardData(aSource))
+        return KzOtherProgramsClipboardOffers(aSource);
     return MtMimeHasContent(aSource) && QPlainTextEdit::canInsertFromMimeData(aSource);
 }
 
 void TmtPlainTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        // (The read runs events: the editor may go meanwhile.)
+        const QPointer<TmtPlainTextEdit> self(this);
+        const std::unique_ptr<QMimeData> copy = KzCopyOfOtherProgramsClipboard(aSource, kcwText);
+        if (copy && self && !isReadOnly())
+            insertFromMimeData(copy.get());
+        return;
+    }
     if (MtMimeHasContent(aSource))
         QPlainTextEdit::insertFromMimeData(aSource);
 }

@@ -24,6 +24,15 @@
 // insertFromMimeData, outside this unit; shell_tst_pasteEmptyClipboard walks
 // every text editor of the running program and pastes nothing into each.
 //
+// Qt's own paste (the right-click menu's, a key left to Qt, the middle
+// button) hands over its stand-in for a clipboard another program holds,
+// whose every question waits for that program on the window's thread: here
+// it is not asked; what it stands for is read within the bound
+// (KzCopyOfOtherProgramsClipboard) and that copy goes through the editor's
+// insertFromMimeData as the paste. An editor whose insertFromMimeData reads
+// its source before handing it on hands such a stand-in on first
+// (KzIsOtherProgramsClipboardData).
+//
 // Their right-click menu is Qt's standard one, whose entries run their
 // command once the menu has closed (RunItemsAfterClose): a paste or an undo
 // may wait with the window answering, and Qt deletes that menu when it

@@ -215,6 +215,8 @@ void TmtDocTextEdit::focusInEvent(QFocusEvent* aEvent)
 
 bool TmtDocTextEdit::canInsertFromMimeData(const QMimeData* aSource) const
 {
+    if (KzIsOtherProgramsClipboardData(aSource))
+        return TmtTextEdit::canInsertFromMimeData(aSource);
     // One question to aSource: the clipboard's data may be freed by the next.
     return aSource && MtDocCanPaste(aSource->formats());
 }
@@ -228,6 +230,10 @@ QMimeData* TmtDocTextEdit::createMimeDataFromSelection() const
 
 void TmtDocTextEdit::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        TmtTextEdit::insertFromMimeData(aSource); // read within the bound, then back here
+        return;
+    }
     if (aSource->hasFormat(TfrmDocEditor::DocXmlMimeType())) {
         // The program's own copy: its stored form made first, the window
         // answering. Another program may take the clipboard meanwhile, and

@@ -322,7 +322,7 @@ bool TmtDocClipData::WaitForForms(const QMimeData* aSource, const QObject* aGuar
 
 QStringList MtClipboardFormats()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = KzClipboardOwnData();
     return data ? data->formats() : QStringList();
 }
 

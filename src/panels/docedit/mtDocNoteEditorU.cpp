@@ -68,6 +68,10 @@ protected:
     }
     void insertFromMimeData(const QMimeData* aSource) override
     {
+        if (KzIsOtherProgramsClipboardData(aSource)) {
+            TmtTextEdit::insertFromMimeData(aSource); // read within the bound, then back here
+            return;
+        }
         if (!aSource || isReadOnly())
             return;
         // HTML and text within the document's limits, as the document takes them.

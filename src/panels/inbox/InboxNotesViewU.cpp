@@ -3,6 +3,7 @@
 #include "common/MyUtilsLang.h"
 #include "common/mtTextFitU.h"
 #include "controller/mtPanelIntfU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/mtUiServices.h"
 #include "panels/inbox/InboxDataTypesU.h"
@@ -249,6 +250,10 @@ void TInboxNoteEditor::inputMethodEvent(QInputMethodEvent* aEvent)
 
 void TInboxNoteEditor::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        TmtPlainTextEdit::insertFromMimeData(aSource); // read within the bound, then back here
+        return;
+    }
     // Of a paste or a drop, what fits is taken and the notice says the rest was not.
     const std::optional<QString> fits
         = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;

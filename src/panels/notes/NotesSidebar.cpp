@@ -196,14 +196,11 @@ void TfrmNotesSidebar::CreateActions()
         AddAction(QStringLiteral("actPasteSpecial"), QStringLiteral("Paste &Special..."), icPasteSpecial),
         [this] {
             QString text;
-            if (KzClipboardHeldByOtherProgram()) {
-                const TKzClipboardContent content = KzReadOtherProgramsClipboard(kcwText);
-                if (!content.Answered)
-                    ClipboardDidNotAnswer();
-                text = content.Text;
-            } else if (const QClipboard* cb = QGuiApplication::clipboard()) {
-                text = cb->text();
-            }
+            const TKzClipboardSnapshot clip = KzClipboardForPaste(kcwText);
+            if (!clip.Answered)
+                ClipboardDidNotAnswer();
+            else if (clip.Data)
+                text = clip.Data->text();
             if (!text.isEmpty() && !FEditor->isReadOnly())
                 FEditor->ImportContent(TmtDocImportSource::ClipboardText(text));
             FocusEditorIfPossible();

@@ -362,6 +362,8 @@ void TmtNotesEditor::mouseReleaseEvent(QMouseEvent* e)
 
 bool TmtNotesEditor::canInsertFromMimeData(const QMimeData* aSource) const
 {
+    if (KzIsOtherProgramsClipboardData(aSource))
+        return TmtTextEdit::canInsertFromMimeData(aSource);
     return !RtfOf(aSource).isEmpty() || TmtTextEdit::canInsertFromMimeData(aSource);
 }
 
@@ -372,6 +374,10 @@ bool TmtNotesEditor::PasteClipboard()
 
 void TmtNotesEditor::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        TmtTextEdit::insertFromMimeData(aSource); // read within the bound, then back here
+        return;
+    }
     if (!aSource || isReadOnly())
         return;
     // RTF, HTML and text are read as the document editor reads them: within

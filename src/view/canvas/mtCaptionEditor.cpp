@@ -100,30 +100,16 @@ void TmtCaptionEditor::inputMethodEvent(QInputMethodEvent* aEvent)
         TellLimit();
 }
 
-namespace {
-
-// True when aSource is Qt's view of the clipboard while another program
-// holds it: every question to it waits for that program on the window's
-// thread.
-bool IsOtherProgramsClipboard(const QMimeData* aSource)
-{
-    return aSource && aSource == QGuiApplication::clipboard()->mimeData() && KzClipboardHeldByOtherProgram();
-}
-
-} // namespace
-
-bool TmtCaptionEditor::canInsertFromMimeData(const QMimeData* aSource) const
-{
-    // Not asked of another program (it may never answer): the paste reads it.
-    return IsOtherProgramsClipboard(aSource) || TmtPlainTextEdit::canInsertFromMimeData(aSource);
-}
-
 void TmtCaptionEditor::insertFromMimeData(const QMimeData* aSource)
 {
-    // Qt's own paste (the right-click menu's) hands over the clipboard as it
-    // stands: another program's is read within the bound instead.
-    if (IsOtherProgramsClipboard(aSource)) {
-        PasteClipboard();
+    // Qt's own paste (the right-click menu's, the middle button's) hands over
+    // the clipboard as it stands: another program's is read within the bound
+    // instead.
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        if (aSource == QGuiApplication::clipboard()->mimeData())
+            PasteClipboard();
+        else
+            TmtPlainTextEdit::insertFromMimeData(aSource); // the selection, then back here
         return;
     }
     InsertPasted(aSource);

@@ -103,7 +103,6 @@ protected:
     void paintEvent(QPaintEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void inputMethodEvent(QInputMethodEvent* aEvent) override;
-    bool canInsertFromMimeData(const QMimeData* aSource) const override;
     void insertFromMimeData(const QMimeData* aSource) override;
     void focusOutEvent(QFocusEvent* aEvent) override;
 

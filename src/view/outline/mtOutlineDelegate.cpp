@@ -2,6 +2,7 @@
 
 #include "common/MyUtilsLang.h"
 #include "common/mtTextFitU.h"
+#include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "model/topic/TmmTopic.h"
 #include "model/types/mtCommonTypesU_Misc.h"
@@ -110,6 +111,10 @@ void TOutlineEditLink::inputMethodEvent(QInputMethodEvent* aEvent)
 
 void TOutlineEditLink::insertFromMimeData(const QMimeData* aSource)
 {
+    if (KzIsOtherProgramsClipboardData(aSource)) {
+        TmtPlainTextEdit::insertFromMimeData(aSource); // read within the bound, then back here
+        return;
+    }
     // Of a paste or a drop, what fits is taken and the notice says the rest was not.
     const std::optional<QString> fits
         = aSource && aSource->hasText() ? MmCutToFit(aSource->text(), Room()) : std::nullopt;
