@@ -1096,6 +1096,13 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
     os.makedirs(os.path.dirname(exported), exist_ok=True)
     if os.path.exists(exported):
         os.remove(exported)
+
+    def unchecked(note):
+        # The window thread's stack goes with it: a drag or a wait that holds
+        # the person's input shows there.
+        shot("unchecked-%d.png" % action["i"])
+        return "%s\nthe window's thread:\n%s" % (note, program.stack_of_the_window_thread())
+
     note = None
     for attempt in range(3):
         if attempt:
@@ -1105,8 +1112,7 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
         if not note:
             break
     if note:
-        shot("unchecked-%d.png" % action["i"])
-        return note
+        return unchecked(note)
     before = file_stamp(args.map)
     # Saved through the File menu: Ctrl+S runs nothing while the document
     # editor or a panel has the keys, and the run may have left them there.
@@ -1116,8 +1122,7 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
     for attempt in range(2):
         note = prepare.run()
         if note:
-            shot("unchecked-%d.png" % action["i"])
-            return note
+            return unchecked(note)
         prepare.menu("File", by_keys=attempt == 1)
         x.do("key --clearmodifiers s")
         saved = wait_for(lambda: file_stamp(args.map) != before and x.sync(program.wid, 5) == 0,
@@ -1128,8 +1133,7 @@ def checked_save(action, program, x, args, work, shot=lambda name: None):
         shot("unchecked-%d-save.png" % action["i"])
         prepare.say("the map was not saved (%s); again" % title)
     else:
-        shot("unchecked-%d.png" % action["i"])
-        return "the map was not saved (%s)" % title
+        return unchecked("the map was not saved (%s)" % title)
     if program.running():
         program.check_alive()
     mine = exported + ".saved.txt"
