@@ -140,6 +140,31 @@ class TestActionsExport : public QObject {
     QTemporaryDir FDir;
     QString Path(const QString& aName) const { return FDir.filePath(aName); }
 
+    // The whole map exported as plain text from the menu into the file aName
+    // (the scope question answered "Entire map", the finish dialog closed):
+    // the file's text (written as UTF-16 with its byte order mark); empty
+    // when no file came.
+    QString ExportEntireMapAsText(TShellHost& aHost, const QString& aName)
+    {
+        const QString file = Path(aName);
+        QFile::remove(file);
+        aHost.Ui.FileAnswers << file;
+        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
+            Click(dlg->radEntireMap);
+            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) { Click(fin->btnClose); });
+            Click(dlg->btnOK);
+        });
+        if (!aHost.Actions->ExecuteAction(QStringLiteral("actExportToPlainText")))
+            return QString();
+        TShellHost::Idle();
+        QFile out(file);
+        if (!out.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = out.readAll();
+        QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+        return decode(bytes);
+    }
+
 private Q_SLOTS:
     void initTestCase() { GetAppSetting().HomemapFileName = Path(QStringLiteral("Homemap.vbrk")); }
 
@@ -278,22 +303,7 @@ private Q_SLOTS:
         QVERIFY(h.View()->GetIsEditingText());
         h.Key(Qt::Key_End);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" edited"));
-        const QString file = Path(QStringLiteral("typed_caption.txt"));
-        QFile::remove(file);
-        h.Ui.FileAnswers << file;
-        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
-            Click(dlg->radEntireMap);
-            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) { Click(fin->btnClose); });
-            Click(dlg->btnOK);
-        });
-        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportToPlainText")));
-        TShellHost::Idle();
-        // (Written as UTF-16 with its byte order mark.)
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray bytes = out.readAll();
-        QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-        const QString text = decode(bytes);
+        const QString text = ExportEntireMapAsText(h, QStringLiteral("typed_caption.txt"));
         QStringList trimmed;
         for (const QString& l : text.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts))
             trimmed << l.trimmed();
@@ -320,21 +330,7 @@ private Q_SLOTS:
         QVERIFY(notes && notes->isVisible());
         notes->setFocus();
         QTest::keyClicks(notes, QStringLiteral("Call the bank"));
-        const QString file = Path(QStringLiteral("typed_notes.txt"));
-        QFile::remove(file);
-        h.Ui.FileAnswers << file;
-        WhenModal<TfrmSelectExportScope>([&](TfrmSelectExportScope* dlg) {
-            Click(dlg->radEntireMap);
-            WhenModal<TfrmFinishExportDlg>([&](TfrmFinishExportDlg* fin) { Click(fin->btnClose); });
-            Click(dlg->btnOK);
-        });
-        QVERIFY(h.Actions->ExecuteAction(QStringLiteral("actExportToPlainText")));
-        TShellHost::Idle();
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray bytes = out.readAll();
-        QStringDecoder decode(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-        const QString text = decode(bytes);
+        const QString text = ExportEntireMapAsText(h, QStringLiteral("typed_notes.txt"));
         QVERIFY2(text.contains(QStringLiteral("Call the bank")), qPrintable(text));
         QVERIFY(text.indexOf(QStringLiteral("Alpha")) < text.indexOf(QStringLiteral("Call the bank")));
         QVERIFY(text.indexOf(QStringLiteral("Call the bank")) < text.indexOf(QStringLiteral("Beta")));
