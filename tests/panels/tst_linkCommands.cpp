@@ -16,6 +16,7 @@
 #include "panels/links/mtLinkGridU.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +109,74 @@ private Q_SLOTS:
         QCOMPARE(a->GetHyperlinkList()->Count(), 2);
         QCOMPARE(a->FindDefaultLink(false)->Url(), QStringLiteral("mailto:bob@example.org"));
         QVERIFY(!a->GetHyperlinkList()->Items(0)->IsDefault());
+    }
+
+    // The address box holds a line to what a caption being edited takes
+    // (every key lays the line out whole: with a pasted line of 80,000
+    // characters each key held the window a fifth of a second): of a paste
+    // what fits goes in, with a notice, and a key beyond is refused; the
+    // link keeps what went in and shows it again. An address stored longer
+    // opens whole, takes no more, and is kept whole.
+    void anAddressHoldsALineAsACaptionDoes()
+    {
+        TShellHost h;
+        TMindMap* map = h.NewMapWith(QStringLiteral("Root"), { QStringLiteral("A"), QStringLiteral("B") });
+        TmmTopic* a = map->GetRootTopic()->GetFirstChild();
+        TmmTopic* b = a->GetNextSibling();
+        const QString stored = QString(45000, u'z');
+        {
+            TmtUpdateScope scope(map);
+            b->AddHyperlink(new TmmHyperLink(stored, QStringLiteral("stored"), true), true);
+        }
+        const QString notice = QStringLiteral(
+            "A line of this box holds at most 40000 characters: what would go beyond was not taken.");
+        map->SelectSingleGlyph(a);
+        h.Idle();
+        QApplication::clipboard()->setText(QString(42000, u'x'));
+        QString typed;
+        TWhenModal<TfrmEditHyperlink> adding([&](TfrmEditHyperlink* d) {
+            d->edtUrl->setFocus();
+            QTest::keyClick(d->edtUrl, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(d->edtUrl, Qt::Key_Y);
+            typed = d->edtUrl->toPlainText();
+            d->btnOK()->click();
+        });
+        h.Canvas()->setFocus();
+        h.Key(Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(adding.Seen);
+        h.Idle();
+        QCOMPARE(typed, QString(40000, u'x'));
+        QVERIFY(!h.Ui.Toasts.isEmpty());
+        QCOMPARE(h.Ui.Toasts.last().Msg, notice);
+        QCOMPARE(a->GetHyperlinkList()->Items(0)->Url(), QString(40000, u'x'));
+
+        // Each link opened again from the sidebar's edit column: a key at the
+        // end of the address is refused, and OK keeps the address.
+        TfrmHyperlinkSidebar* side = TfrmHyperlinkSidebar::Instance();
+        for (TmmTopic* topic : { a, b }) {
+            map->SelectSingleGlyph(topic);
+            h.Idle();
+            QTRY_COMPARE(side->Model()->rowCount(), 1);
+            const QString url = topic->GetHyperlinkList()->Items(0)->Url();
+            QString shown;
+            QString afterKey;
+            TWhenModal<TfrmEditHyperlink> editing([&](TfrmEditHyperlink* d) {
+                shown = d->edtUrl->toPlainText();
+                d->edtUrl->setFocus();
+                d->edtUrl->moveCursor(QTextCursor::End);
+                QTest::keyClick(d->edtUrl, Qt::Key_Q);
+                afterKey = d->edtUrl->toPlainText();
+                d->btnOK()->click();
+            });
+            const QRect cell = side->Grid()->visualRect(side->Model()->index(0, TmtHyperlinkModel::colEdit));
+            QTest::mouseClick(side->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QTRY_VERIFY(editing.Seen);
+            h.Idle();
+            QCOMPARE(shown, url);
+            QCOMPARE(afterKey, url);
+            QCOMPARE(topic->GetHyperlinkList()->Items(0)->Url(), url);
+        }
+        QCOMPARE(b->GetHyperlinkList()->Items(0)->Url(), stored);
     }
 
     // "Open Default Hyperlink" from the menu: web addresses and plain mail

@@ -3,7 +3,6 @@
 #include "common/MyUtils.h"
 #include "common/MyUtilsLang.h"
 #include "kz/mtUiServices.h"
-#include "kz/widgets/mtTextEditsU.h"
 #include "model/topic/TmmTopic.h"
 #include "model/topic/mmHyperlinkU.h"
 #include "panels/links/mtLinkPanelHooksU.h"
@@ -67,7 +66,9 @@ TfrmEditHyperlink::TfrmEditHyperlink(QWidget* aOwner, TmmTopic* aTopic)
     grid->addWidget(edtCaption, 1, 0, 1, 3);
 
     grid->addWidget(new QLabel(GetLangStr(QStringLiteral("s_EditHyperlink_Url")), area), 2, 0, 1, 3);
-    edtUrl = new TmtPlainTextEdit(area);
+    // An address holds a line as long as a caption's, with a notice beyond
+    // (every key lays the line out whole).
+    edtUrl = new TmtLineBoundTextEdit(area);
     edtUrl->setObjectName(QStringLiteral("edtUrl"));
     edtUrl->setTabChangesFocus(true);
     edtUrl->setFixedHeight(ScaleControlSize(64));
@@ -242,14 +243,14 @@ bool TfrmEditHyperlink::TakeDrop(const QMimeData* aData)
             SetPath(file, LeafOf(file));
         } else {
             const QString address = url.toString();
-            edtUrl->setPlainText(address);
+            edtUrl->SetWholeText(address);
             edtCaption->setText(DroppedTitle(aData));
             AddLinkHistory(ImtLinkPanelServices::hHyperlinks, address);
         }
         return true;
     }
     if (aData->hasText() && !aData->text().trimmed().isEmpty()) {
-        edtUrl->setPlainText(WithoutLineBreaks(aData->text().trimmed()));
+        edtUrl->SetWholeText(WithoutLineBreaks(aData->text().trimmed()));
         return true;
     }
     return false;

@@ -5,11 +5,15 @@
 // file or folder chooser, from the hyperlink history or from a drop (files,
 // web addresses, text); paths are kept relative to the map's folder when they
 // lie below it. Line breaks never reach the address or the description.
+// The address takes as many characters as a line of a caption being edited
+// (a longer one stored stays as it is); what would go beyond is not taken,
+// with a notice.
 //
 // OK with an empty address is refused with a message. Enter moves the focus
 // to the next control and inserts no line break.
 
 #include "view/base/BaseDlgForm.h"
+#include "view/base/mtLineBoundTextEditU.h"
 
 class QCheckBox;
 class QLabel;
@@ -40,7 +44,7 @@ public:
     bool GetIsDefault() const;
 
     QLineEdit* edtCaption = nullptr;
-    QPlainTextEdit* edtUrl = nullptr;
+    TmtLineBoundTextEdit* edtUrl = nullptr;
     QCheckBox* chkDefault = nullptr;
     QPushButton* btnOpenFile = nullptr;
     QPushButton* btnSelectFolder = nullptr;

@@ -1,16 +1,15 @@
 #include "shell/dialogs/InsertMultiTopicsForm.h"
 
 #include "common/MyUtilsLang.h"
-#include "common/mtTextFitU.h"
 #include "controller/mtControllerU.h"
 #include "controller/mtShellIntfU.h"
 #include "kz/KzClipboardReadU.h"
 #include "kz/mtUiServices.h"
 #include "kz/widgets/mtTextEditsU.h"
+#include "view/base/mtLineBoundTextEditU.h"
 #include "view/canvas/mtCaptionEditor.h"
 
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
@@ -19,85 +18,6 @@
 namespace {
 
 QPointer<TfrmInsertMultiTopics> gInsertMultiTopicsForm;
-
-// The list's editor holds every line to what a topic's caption editor takes
-// in a line: a line is laid out whole at every key, and a line of some
-// hundred thousand characters made each key take the window a tenth of a
-// second and more. A key that would make a line longer is refused; of a
-// paste or a drop, what fits is taken; a text put in whole (the clipboard's
-// at the start, a file) has each longer line cut. Each cut says so in a
-// notice, and so does the first refused key after the text was put in.
-class TCaptionListEdit : public TmtPlainTextEdit {
-public:
-    static constexpr qsizetype MaxLineLength = TmtCaptionEditor::MaxLineLength;
-
-    using TmtPlainTextEdit::TmtPlainTextEdit;
-
-    // aText in place of the content, each line cut to the limit.
-    void SetWholeText(const QString& aText)
-    {
-        QStringList lines = QString(aText).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
-        bool cut = false;
-        for (QString& line : lines)
-            if (line.size() > MaxLineLength) {
-                line.truncate(MaxLineLength);
-                if (line.back().isHighSurrogate())
-                    line.chop(1);
-                cut = true;
-            }
-        setPlainText(lines.join(u'\n'));
-        FToldKeys = false;
-        if (cut)
-            TellLimit();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* aEvent) override
-    {
-        const QString typed = aEvent->text();
-        if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isSurrogate())
-            && MmCutToLine(typed, textCursor(), MaxLineLength)) {
-            if (!FToldKeys)
-                TellLimit();
-            FToldKeys = true;
-            return;
-        }
-        TmtPlainTextEdit::keyPressEvent(aEvent);
-    }
-    void inputMethodEvent(QInputMethodEvent* aEvent) override
-    {
-        if (MmPassFittingInput(
-                aEvent,
-                [this](const QString& aText) { return MmCutToLine(aText, textCursor(), MaxLineLength); },
-                [this](QInputMethodEvent* aFitting) { TmtPlainTextEdit::inputMethodEvent(aFitting); }))
-            TellLimit();
-    }
-    void insertFromMimeData(const QMimeData* aSource) override
-    {
-        if (!aSource || !aSource->hasText()) {
-            TmtPlainTextEdit::insertFromMimeData(aSource);
-            return;
-        }
-        const std::optional<QString> fits = MmCutToLine(aSource->text(), textCursor(), MaxLineLength);
-        if (!fits) {
-            TmtPlainTextEdit::insertFromMimeData(aSource);
-            return;
-        }
-        TellLimit();
-        if (!fits->isEmpty())
-            insertPlainText(*fits);
-    }
-
-private:
-    bool FToldKeys = false;
-
-    static void TellLimit()
-    {
-        UiService().ShowNotification(
-            GetLangStr(QStringLiteral("s_InsertMultiTopicsForm_LineTooLong")).arg(MaxLineLength), ntWarning,
-            6000);
-    }
-};
 
 // Text files up to this size are loaded; anything larger is not a list of captions.
 constexpr qint64 kInsertMultiTopicsMaxFile = 8 * 1024 * 1024;
@@ -115,7 +35,9 @@ TfrmInsertMultiTopics::TfrmInsertMultiTopics(QWidget* aParent)
             + tr("Indented lines will be treated as subtopics of the line above."),
         ContentArea());
     lay->addWidget(info);
-    FEdtCaptions = new TCaptionListEdit(ContentArea());
+    // Each line is held to what a topic's caption editor takes in a line.
+    FEdtCaptions = new TmtLineBoundTextEdit(ContentArea(),
+        GetLangStr(QStringLiteral("s_InsertMultiTopicsForm_LineTooLong")), TmtCaptionEditor::MaxLineLength);
     FEdtCaptions->setObjectName(QStringLiteral("edtCaptions"));
     FEdtCaptions->setLineWrapMode(QPlainTextEdit::NoWrap);
     FEdtCaptions->setTabStopDistance(FEdtCaptions->fontMetrics().horizontalAdvance(u' ') * 4);
@@ -203,7 +125,7 @@ void TfrmInsertMultiTopics::ImportFile()
     QString text = utf8(bytes);
     if (utf8.hasError())
         text = QString::fromLocal8Bit(bytes);
-    static_cast<TCaptionListEdit*>(FEdtCaptions)->SetWholeText(text);
+    static_cast<TmtLineBoundTextEdit*>(FEdtCaptions)->SetWholeText(text);
     FEdtCaptions->setFocus();
 }
 
@@ -214,7 +136,7 @@ void TfrmInsertMultiTopics::PasteClipboardText()
     const QString text = KzClipboardTextForPrefill();
     if (text.isEmpty())
         return;
-    static_cast<TCaptionListEdit*>(FEdtCaptions)->SetWholeText(text);
+    static_cast<TmtLineBoundTextEdit*>(FEdtCaptions)->SetWholeText(text);
     FEdtCaptions->selectAll();
     const QString msg = GetLangStr(QStringLiteral("s_InsertMultiTopicsForm_ClipboardTextIsPasted"));
     if (IAppGlobalData* global = TmtApp::Instance().Services().GlobalData)

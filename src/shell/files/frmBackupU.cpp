@@ -6,9 +6,9 @@
 #include "kz/KzDateTimeUtilsU.h"
 #include "kz/KzSysUtils.h"
 #include "kz/mtUiServices.h"
-#include "kz/widgets/mtTextEditsU.h"
 #include "model/map/TMindMap.h"
 #include "storage/backup/mmBackupU.h"
+#include "view/base/mtLineBoundTextEditU.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -47,7 +47,8 @@ TfrmBackup::TfrmBackup(QWidget* aParent, TMindMap* aMindMap)
     lay->addWidget(edtFileName);
     lay->addWidget(
         new QLabel(tr("Comments (Optional. Will be saved as file comment in the zip file):"), this));
-    memComments = new TmtPlainTextEdit(this);
+    // (Every key lays its line out whole: a line holds what a caption does.)
+    memComments = new TmtLineBoundTextEdit(this);
     memComments->setTabChangesFocus(false);
     lay->addWidget(memComments, 1);
     auto* buttons = new QDialogButtonBox(this);
