@@ -18,7 +18,7 @@ PACKAGES=(
     libxcb1-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth xdotool openbox
+    xvfb xauth xdotool openbox x11-utils
     libreoffice-writer-nogui libreoffice-impress-nogui poppler-utils libxml2-utils cmark
     dbus xdg-utils
 )

@@ -4,9 +4,11 @@
 #   1. start the program (a first start: the inbox shows its demo notes) and
 #      open File > Open (Ctrl+O): its file dialog waits for an answer;
 #   2. press Ctrl+Alt+Shift+I (the program's global hot key): the window
-#      "Send A Note To Inbox" opens over the dialog and has the keys; a note
-#      typed and Ctrl+Enter store it in Inbox.db (read with sqlite3) and close
-#      the window;
+#      "Send A Note To Inbox" opens over the dialog and has the keys; half a
+#      note is typed; the window manager minimises the window (which blocks
+#      every other window of the program): it comes back at once with the
+#      keys; the rest of the note typed and Ctrl+Enter store it whole in
+#      Inbox.db (read with sqlite3) and close the window;
 #   3. the hot key again, a few letters, Esc: the window closes and nothing
 #      more is stored;
 #   4. the file dialog is still open and closes on Esc, then File > Exit.
@@ -18,7 +20,7 @@ WORK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_common.sh
 source "$HERE/e2e_common.sh"
-e2e_start inbox_over_dialog --need sqlite3 -- "$0" "$@"
+e2e_start inbox_over_dialog --need sqlite3 --need xprop -- "$0" "$@"
 NOTE="Ask Lena about the tickets"
 
 "$BIN" >"$T/program.log" 2>&1 &
@@ -38,8 +40,23 @@ xdotool key ctrl+alt+shift+i
 CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window (see $T/program.log)"
 keys_in "$CAP" "the capture window"
 e2e_sync "$CAP" || fail "the capture window does not answer"
-xdotool type --delay 40 "$NOTE"
-e2e_sync "$CAP" || fail "the capture window did not handle the note typed"
+xdotool type --delay 40 "${NOTE:0:9}"
+e2e_sync "$CAP" || fail "the capture window did not handle the first half of the note"
+# The window manager's record of the window's state, from now on.
+xprop -spy -id "$CAP" WM_STATE >"$T/capture_state.txt" 2>/dev/null &
+SPY=$!
+xdotool windowminimize "$CAP"
+until=$((SECONDS + 30))
+until grep -A3 Iconic "$T/capture_state.txt" | grep -q Normal || [ $SECONDS -ge $until ]; do sleep 0.1; done
+kill "$SPY" 2>/dev/null
+grep -A3 Iconic "$T/capture_state.txt" | grep -q Normal || {
+    shot "$WORK/inbox_over_dialog_minimised.png"
+    fail "the capture window, minimised, did not come back: $(tr '\n' ' ' <"$T/capture_state.txt")"
+}
+keys_in "$CAP" "the capture window after it came back"
+e2e_sync "$CAP" || fail "the capture window does not answer after it came back"
+xdotool type --delay 40 "${NOTE:9}"
+e2e_sync "$CAP" || fail "the capture window did not handle the rest of the note"
 xdotool key --clearmodifiers ctrl+Return
 wait_gone 'Send A Note To Inbox' 30 || { shot "$WORK/inbox_over_dialog_stays.png"; fail "the capture window stayed open after Ctrl+Enter"; }
 e2e_sync || fail "the program does not answer after the capture"

@@ -432,6 +432,13 @@ private Q_SLOTS:
         for (const char c : { 'a', 'b', 'c' })
             QTest::keyClick(form->windowHandle(), c);
         QCOMPARE(form->edtNotes->toPlainText(), QStringLiteral("abc"));
+        // Minimised by the window manager, it would leave no window that
+        // takes a key (it blocks them all): it comes back with its text.
+        form->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!form->isMinimized());
+        QVERIFY(form->isVisible());
+        QTest::keyClick(form->windowHandle(), 'd');
+        QCOMPARE(form->edtNotes->toPlainText(), QStringLiteral("abcd"));
         QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(!side->CaptureForm());
         QCOMPARE(CardTexts(side).size(), 5);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,6 +88,10 @@ void TfrmInboxNoteCapture::ShowAndActivate()
         if (isVisible())
             hide();
         setWindowModality(Qt::ApplicationModal);
+        // While it waits for its answer it offers no minimise button, as a
+        // dialog does (see changeEvent).
+        setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
     if (!isVisible())
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -158,6 +163,23 @@ void TfrmInboxNoteCapture::keyReleaseEvent(QKeyEvent* aEvent)
         return;
     }
     QWidget::keyReleaseEvent(aEvent);
+}
+
+void TfrmInboxNoteCapture::changeEvent(QEvent* aEvent)
+{
+    QWidget::changeEvent(aEvent);
+    // Waiting for its answer, the window blocks every other window of the
+    // program: minimised (by a window manager that minimises it all the
+    // same), it would leave nothing that takes a click or a key, and
+    // nothing on the screen to say why. It comes back at once, with its text.
+    if (aEvent->type() == QEvent::WindowStateChange && windowModality() != Qt::NonModal && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized())
+                return;
+            showNormal();
+            raise();
+            activateWindow();
+        });
 }
 
 void TfrmInboxNoteCapture::closeEvent(QCloseEvent* aEvent)

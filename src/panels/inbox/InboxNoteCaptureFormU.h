@@ -21,7 +21,8 @@ public:
     ~TfrmInboxNoteCapture() override;
 
     // Shows the window centred on the screen and brings it to the front; over
-    // a dialog that waits for its answer, the window waits for its own first.
+    // a dialog that waits for its answer, the window waits for its own first,
+    // and then never stays minimised.
     void ShowAndActivate();
     // "&OK": True when the window closed (the text stored or blank).
     bool Accept();
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
