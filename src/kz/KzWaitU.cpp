@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/private/qdnd_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <algorithm>
 #include <deque>
@@ -49,6 +51,10 @@ using TWsEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 // once it has been given it: a last resort, for a window system that does
 // not take the focus where it is set.
 constexpr int kKeyboardBoundMs = 2000;
+
+// How often a wait begun with a mouse button down looks for a drag begun
+// inside it.
+constexpr int kDragWatchMs = 50;
 
 // The innermost wait of the window's thread lets the person's input through.
 thread_local bool tTakesInput = false;
@@ -107,6 +113,12 @@ public:
     {
         TWsi::installWindowSystemEventHandler(this);
         FInstalled = TWsi::eventHandler == this;
+        FDragWatch.setInterval(kDragWatchMs);
+        connect(&FDragWatch, &QTimer::timeout, this, [this] {
+            const QPointer<QDrag> drag = CurrentDrag();
+            if (tDepth > 0 && !tTakesInput && drag && drag != FDragBefore)
+                QDrag::cancel();
+        });
         // A modal window in front of held input went.
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
             if (!FHeld.empty())
@@ -148,6 +160,25 @@ public:
 
     void AddAfter(std::function<void()> aShow) { FAfter.push_back(std::move(aShow)); }
 
+    // A wait that holds the person's input begins with a mouse button down
+    // (the press went in before the work; its release will be held). A
+    // drag begun inside the work (a text box's scrolling timer moves the
+    // text's selection as with the button down, and the move starts a
+    // drag) runs a loop of its own until the button is let go, and that
+    // release is held until the work ends, which waits behind the drag's
+    // loop: the window would take nothing any more. Such a drag is not the
+    // person's (their moves are held): it is cancelled as soon as it runs.
+    // The held input, handed on after the work, drags if the person did.
+    void WatchDrags()
+    {
+        if (FDragWatch.isActive())
+            return;
+        FDragBefore = CurrentDrag();
+        FDragWatch.start();
+    }
+
+    void StopWatchingDrags() { FDragWatch.stop(); }
+
     // The messages asked for inside waits that have ended, in their order.
     void RunAfters()
     {
@@ -184,6 +215,12 @@ public:
     std::function<void(int)> Teller;
 
 private:
+    static QPointer<QDrag> CurrentDrag()
+    {
+        const QDragManager* drags = QDragManager::self();
+        return drags ? drags->object() : QPointer<QDrag>();
+    }
+
     struct THeld {
         QPointer<QWindow> Window;
         std::unique_ptr<TWsEvent> Event;
@@ -412,6 +449,9 @@ private:
     bool FBoundOver = false;
     // The windows given the keyboard for their held keys.
     QList<QPointer<QWindow>> FGiven;
+    QTimer FDragWatch;
+    // The drag that ran already when the watch began (its loop runs the work).
+    QPointer<QDrag> FDragBefore;
 };
 
 QPointer<TInputHolder> gHolder;
@@ -433,14 +473,20 @@ struct TWaitScope {
     {
         ++tDepth;
         tTakesInput = aTakesInput;
+        if (!aTakesInput && QGuiApplication::mouseButtons() != Qt::NoButton)
+            if (TInputHolder* holder = Holder())
+                holder->WatchDrags();
     }
     ~TWaitScope()
     {
         tTakesInput = FTakesInput;
         // The outermost wait returned: what was held goes once the thread
         // is back in its event loop.
-        if (--tDepth == 0 && gHolder && gHolder->Pending() && OnWindowThread())
-            gHolder->Schedule();
+        if (--tDepth == 0 && gHolder && OnWindowThread()) {
+            gHolder->StopWatchingDrags();
+            if (gHolder->Pending())
+                gHolder->Schedule();
+        }
     }
     TWaitScope(const TWaitScope&) = delete;
     TWaitScope& operator=(const TWaitScope&) = delete;

@@ -18,9 +18,10 @@
 #      program without a question);
 # then the shell and panel tests of the pop-ups' keys, the keys after a
 # progress window, the start page's double click, the document editor's
-# topic and the keys after the map's Clear Filter button run on the same
-# display.
-# Usage: e2e_focus_wm.sh <program> <checker> <shell tests> <panel tests> <work folder>.
+# topic and the keys after the map's Clear Filter button, and the wait's
+# test of a drag begun inside the work (only an X server's drag waits for
+# the button), run on the same display.
+# Usage: e2e_focus_wm.sh <program> <checker> <shell tests> <panel tests> <work folder> <wait tests>.
 # Exit 77: skipped.
 set -uo pipefail
 
@@ -29,6 +30,7 @@ CHECK=$2
 TESTS=$3
 PANEL_TESTS=$4
 WORK=$5
+WAIT_TESTS=$6
 HERE=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=e2e_common.sh
@@ -145,6 +147,7 @@ under_wm "$TESTS" TestKeysAfterProgress
 under_wm "$TESTS" TestWelcomePage doubleClickOnARowOpensTheMapUnmodified
 under_wm "$PANEL_TESTS" TestDocEditorFollowsSelection "editorShowsTheSelectedTopic:a click on A"
 under_wm "$PANEL_TESTS" TestFilterSidebar keysGoToTheMapAfterClearFilter
+under_wm "$WAIT_TESTS" TestKzWait aDragBegunInsideTheWorkEndsWithIt
 echo "tests done at ${SECONDS}s"
 grep -E "^Totals" "$T/tests.log"
 kill "$WM" 2>/dev/null

@@ -5,7 +5,9 @@
 #include "BrcTest.h"
 #include "kz/KzWaitU.h"
 
+#include <QDrag>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -13,6 +15,7 @@
 #include <QWindow>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <qpa/qwindowsysteminterface.h>
 #include <qpa/qwindowsysteminterface_p.h>
 #include <thread>
@@ -118,6 +121,38 @@ protected:
 private:
     QStringList& FLog;
     QEventLoop* FLoop = nullptr;
+};
+
+// A window that writes down its button's presses and releases and the keys
+// typed in it, and starts a drag (QDrag::exec, the window system's own) when
+// asked, as a text box does when a move reaches it with the button down.
+class TDragSourceWindow : public QWindow {
+public:
+    explicit TDragSourceWindow(QStringList& aLog)
+        : FLog(aLog)
+    {
+        resize(200, 100);
+    }
+
+    Qt::DropAction Drag()
+    {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("dragged"));
+        drag->setMimeData(data);
+        return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { FLog << QStringLiteral("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { FLog << QStringLiteral("release"); }
+    void keyPressEvent(QKeyEvent* aKey) override
+    {
+        FLog << QStringLiteral("key ") + QKeySequence(aKey->key()).toString();
+    }
+
+private:
+    QStringList& FLog;
 };
 
 // A key pressed (and released) on aTo as the window system hands it over:
@@ -381,6 +416,72 @@ private Q_SLOTS:
         log.removeOne(QStringLiteral("drag ended"));
         QCOMPARE(log,
             (QStringList { QStringLiteral("press"), QStringLiteral("release"), QStringLiteral("key A") }));
+    }
+
+    // The button went down before the work and is let go during it (the
+    // release is held); inside the work a timer moves the selection as
+    // with the button down and starts a drag, as a text box scrolling its
+    // selection does. The drag's loop waited for a release that came only
+    // after the work, which waited behind the loop: the window took no
+    // click or key any more. The drag is not the person's and ends at
+    // once, as cancelled; the held release and the keys typed meanwhile
+    // come after the work. (Only a real window system's drag waits for the
+    // button: the stand-in platform's drag ends as soon as it begins.)
+    void aDragBegunInsideTheWorkEndsWithIt()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("only an X server's drag waits for the button to be let go");
+        QStringList log;
+        TDragSourceWindow window(log);
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        using W = QWindowSystemInterface;
+        const QPointF at(20, 20);
+        W::handleMouseEvent<W::SynchronousDelivery>(
+            &window, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QCOMPARE(log, QStringList { QStringLiteral("press") });
+        // A drag still running after this long is one that never ends:
+        // the test cancels it itself and fails.
+        QTimer neverEnds;
+        neverEnds.setSingleShot(true);
+        bool stuck = false;
+        connect(&neverEnds, &QTimer::timeout, this, [&stuck] {
+            stuck = true;
+            QDrag::cancel();
+        });
+        std::optional<Qt::DropAction> dropped;
+        int step = 0;
+        const TKzWaitEnd end = TKzWait().Bound(3 * kFaultBoundMs).Until([&] {
+            if (!Drained())
+                return false;
+            if (step == 0) {
+                W::handleMouseEvent<W::AsynchronousDelivery>(
+                    &window, at, window.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+                Type(&window, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            } else if (step == 1) {
+                Later(this, [&] {
+                    neverEnds.start(kFaultBoundMs);
+                    dropped = window.Drag();
+                    neverEnds.stop();
+                    TKzWait::Wake();
+                });
+            } else {
+                return dropped.has_value();
+            }
+            ++step;
+            TKzWait::Wake();
+            return false;
+        });
+        QCOMPARE(end, TKzWaitEnd::Done);
+        QVERIFY2(!stuck, "the drag begun inside the work waited for the held release");
+        QCOMPARE(*dropped, Qt::IgnoreAction);
+        QCOMPARE(log, QStringList { QStringLiteral("press") });
+        QTRY_COMPARE(log,
+            (QStringList { QStringLiteral("press"), QStringLiteral("release"), QStringLiteral("key A") }));
+        Type(&window, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QTRY_COMPARE(log.size(), 4);
+        QCOMPARE(log.last(), QStringLiteral("key B"));
     }
 
     // The work's modal window closes and nothing gives the window behind it
