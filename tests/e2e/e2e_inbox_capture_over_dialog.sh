@@ -11,7 +11,12 @@
 #      Inbox.db (read with sqlite3) and close the window;
 #   3. the hot key again, a few letters, Esc: the window closes and nothing
 #      more is stored;
-#   4. the file dialog is still open and closes on Esc, then File > Exit.
+#   4. the file dialog is still open and closes on Esc;
+#   5. the hot key with no dialog open, half a note typed; then Ctrl+O in the
+#      main window: the file dialog waits behind the capture window, which
+#      comes back in front with the keys and its text; the rest of the note
+#      and Ctrl+Enter store it whole; the file dialog, next, closes on Esc;
+#      then File > Exit.
 # Usage: e2e_inbox_capture_over_dialog.sh <program> <work folder>. Exit 77: skipped.
 set -uo pipefail
 
@@ -45,6 +50,10 @@ e2e_sync "$CAP" || fail "the capture window did not handle the first half of the
 # The window manager's record of the window's state, from now on.
 xprop -spy -id "$CAP" WM_STATE >"$T/capture_state.txt" 2>/dev/null &
 SPY=$!
+# (It writes the state it finds first, once it listens for changes.)
+until=$((SECONDS + 30))
+until [ -s "$T/capture_state.txt" ] || [ $SECONDS -ge $until ]; do sleep 0.1; done
+[ -s "$T/capture_state.txt" ] || fail "xprop does not report the capture window's state"
 xdotool windowminimize "$CAP"
 until=$((SECONDS + 30))
 until grep -A3 Iconic "$T/capture_state.txt" | grep -q Normal || [ $SECONDS -ge $until ]; do sleep 0.1; done
@@ -82,6 +91,45 @@ xdotool key --clearmodifiers Escape
 until=$((SECONDS + 30))
 while xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && [ $SECONDS -lt $until ]; do sleep 0.2; done
 xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && fail "the file dialog did not close on Esc"
+
+# 5. A dialog opened while the capture window shows waits behind it.
+NOTE2="Call the bank"
+keys_in "$WID" "the main window"
+xdotool key ctrl+alt+shift+i
+CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the hot key opened no capture window the third time"
+keys_in "$CAP" "the capture window"
+xdotool type --delay 40 "${NOTE2:0:5}"
+e2e_sync "$CAP" || fail "the capture window did not handle the first half of the second note"
+xdotool windowactivate --sync "$WID" 2>/dev/null
+keys_in "$WID" "the main window, activated with the capture window open"
+xdotool key --clearmodifiers ctrl+o
+DLG=
+until=$((SECONDS + 30))
+while [ -z "$DLG" ] && [ $SECONDS -lt $until ]; do
+    for w in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+        [ "$w" != "$WID" ] && [ "$w" != "$CAP" ] && [[ "$(xdotool getwindowname "$w" 2>/dev/null)" != "Send A Note"* ]] \
+            && DLG=$w && break
+    done
+    [ -n "$DLG" ] || sleep 0.2
+done
+[ -n "$DLG" ] || fail "Ctrl+O opened no file dialog with the capture window open"
+CAP=$(wait_shown 'Send A Note To Inbox' 30) || fail "the capture window went when the file dialog opened"
+keys_in "$CAP" "the capture window, in front of the file dialog opened after it"
+e2e_sync "$CAP" || fail "the capture window does not answer in front of the file dialog"
+shot "$WORK/inbox_dialog_under_capture.png"
+xdotool type --delay 40 "${NOTE2:5}"
+e2e_sync "$CAP" || fail "the capture window did not handle the rest of the second note"
+xdotool key --clearmodifiers ctrl+Return
+wait_gone 'Send A Note To Inbox' 30 || { shot "$WORK/inbox_dialog_under_capture_stays.png"; fail "the capture window stayed open after Ctrl+Enter over the file dialog"; }
+[ "$(inbox_newest)" == "$NOTE2" ] || fail "the newest note in Inbox.db is not the second captured one: $(inbox_newest)"
+[ "$(inbox_count)" -eq 7 ] || fail "Inbox.db does not hold seven notes ($(inbox_count))"
+xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" || fail "the file dialog opened under the capture window went away"
+xdotool windowactivate --sync "$DLG" 2>/dev/null
+keys_in "$DLG" "the file dialog opened under the capture window"
+xdotool key --clearmodifiers Escape
+until=$((SECONDS + 30))
+while xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && [ $SECONDS -lt $until ]; do sleep 0.2; done
+xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$DLG" && fail "the second file dialog did not close on Esc"
 exit_by_file_menu
 wait "$PID"
 rc=$?

@@ -7,9 +7,9 @@
 
 #include <QDrag>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -456,8 +456,8 @@ private Q_SLOTS:
             if (!Drained())
                 return false;
             if (step == 0) {
-                W::handleMouseEvent<W::AsynchronousDelivery>(
-                    &window, at, window.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+                W::handleMouseEvent<W::AsynchronousDelivery>(&window, at, window.mapToGlobal(at),
+                    Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
                 Type(&window, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
             } else if (step == 1) {
                 Later(this, [&] {

@@ -446,6 +446,37 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeModalWidget(), &dialog);
     }
 
+    // A dialog that waits for its answer opens while the capture box shows
+    // (Paste Special from the program's window): the box keeps its place and
+    // its text, takes the keys, and Esc still closes it; the dialog waits
+    // behind it and is the one that answers next. (Blocked by the dialog,
+    // the box took no key, no click and no close, and with the program's
+    // window minimised the dialog was not even on the screen.)
+    void aDialogOpenedUnderTheCaptureBoxWaitsForIt()
+    {
+        TfrmInboxSidebar* side = Start();
+        side->ShowInboxNoteCaptureForm();
+        TfrmInboxNoteCapture* form = side->CaptureForm();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTest::keyClick(form->windowHandle(), 'a');
+        const QPoint at = form->pos();
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(QApplication::activeModalWidget(), form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->pos(), at);
+        QTest::keyClick(form->windowHandle(), 'b');
+        QCOMPARE(form->edtNotes->toPlainText(), QStringLiteral("ab"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!side->CaptureForm());
+        QCOMPARE(CardTexts(side).size(), 5);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    }
+
     void capturesDuringASlowFirstLoadAreKept()
     {
         // A first start whose database another program keeps locked for a second.

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -84,8 +85,10 @@ void TfrmInboxNoteCapture::ShowAndActivate()
     // would reach it (a dialog the person may not even see, its main window
     // minimised). Opened over such a dialog, the box waits for its own answer
     // first.
+    const bool shown = isVisible();
+    const QPoint at = pos();
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        if (isVisible())
+        if (shown)
             hide();
         setWindowModality(Qt::ApplicationModal);
         // While it waits for its answer it offers no minimise button, as a
@@ -93,16 +96,51 @@ void TfrmInboxNoteCapture::ShowAndActivate()
         setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     }
-    if (!isVisible())
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
+    if (shown)
+        move(at); // where it was, with its text and its caret
+    else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
     show();
     raise();
     activateWindow();
     edtNotes->setFocus();
+}
+
+bool TfrmInboxNoteCapture::BlockedByAnother() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this)
+        return false;
+    // A message of this window (a note that cannot be stored) is answered first.
+    for (const QWidget* w = modal; w; w = w->parentWidget())
+        if (w == this)
+            return false;
+    for (const QWindow* w = modal->windowHandle(); w; w = w->transientParent())
+        if (w == windowHandle())
+            return false;
+    return true;
+}
+
+bool TfrmInboxNoteCapture::event(QEvent* aEvent)
+{
+    // A dialog of the program that waits for its answer opened while the
+    // window shows (from the program's window, by a key or a click there):
+    // it would block this window too, Esc, its buttons and its close button
+    // included, and with the program's window minimised the dialog is not
+    // even on the screen. The window waits for its own answer first, as
+    // when it opens over such a dialog; the dialog comes next.
+    if (aEvent->type() == QEvent::WindowBlocked && !FOverDialogPending) {
+        FOverDialogPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FOverDialogPending = false;
+            if (isVisible() && BlockedByAnother())
+                ShowAndActivate();
+        });
+    }
+    return QWidget::event(aEvent);
 }
 
 bool TfrmInboxNoteCapture::Accept()

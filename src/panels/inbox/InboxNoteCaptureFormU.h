@@ -22,7 +22,8 @@ public:
 
     // Shows the window centred on the screen and brings it to the front; over
     // a dialog that waits for its answer, the window waits for its own first,
-    // and then never stays minimised.
+    // and then never stays minimised. A dialog that opens while the window
+    // shows (from the program's own window) waits behind it the same way.
     void ShowAndActivate();
     // "&OK": True when the window closed (the text stored or blank).
     bool Accept();
@@ -32,6 +33,7 @@ public:
     QPushButton* btnCancel;
 
 protected:
+    bool event(QEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
     void keyReleaseEvent(QKeyEvent* aEvent) override;
@@ -39,5 +41,10 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
+    // Whether a dialog that waits for its answer, not one of this window's
+    // own messages, blocks the window.
+    bool BlockedByAnother() const;
+
     bool FEscapePressed = false;
+    bool FOverDialogPending = false;
 };
