@@ -11,8 +11,9 @@
 #      answered seconds later; moving a megabyte alone takes 100-250 ms on a
 #      busy machine, so the bound is twice the text's time for the HTML's
 #      size, and 250 ms more).
-#   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs a third
-#      program takes the clipboard twelve times, 0.25 s apart: the program
+#   2. Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V, and while the paste runs (its
+#      progress window shows) a third program takes the clipboard twelve
+#      times, 0.25 s apart: the program
 #      lives and answers, the keys stay with the main window; a click on
 #      Beta and Ctrl+S save
 #      Alpha with the document twice over (the first pasted paragraph joined
@@ -72,6 +73,14 @@ ASKPID=
 key ctrl+a
 key ctrl+c
 xdotool key --clearmodifiers ctrl+End ctrl+v
+# The paste has its copy of the clipboard once its progress window shows (or,
+# on a fast machine, once it has ended): only then does the third program
+# take the clipboard, or the paste could read that program's text instead.
+until=$((SECONDS + 300))
+until xdotool search --onlyvisible --name '^Inserting' >/dev/null 2>&1 \
+    || [[ "$(xdotool getwindowname "$WID" 2>/dev/null)" == *"[cliphands*]"* ]] || [ $SECONDS -ge $until ]; do
+    sleep 0.1
+done
 "$CLIENT" --take 12 250 >"$T/taker.log" 2>&1 &
 TAKEPID=$!
 wait "$TAKEPID" || fail "the taking program failed: $(cat "$T/taker.log")"
