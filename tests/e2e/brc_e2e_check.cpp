@@ -80,6 +80,9 @@
 //   brc_e2e_check --doc-fonts map.vbrk caption
 //     prints the same document's pieces of text one to a line, each with the
 //     font it is written in: "family|points|text".
+//   brc_e2e_check --links map.vbrk caption
+//     prints the addresses of the hyperlinks of the topic with that caption,
+//     one to a line (exit code 2 when no topic has that caption).
 
 #include "export/mtBaseExporterU.h"
 #include "export/mtNewExportMgrU.h"
@@ -458,6 +461,23 @@ int ExportText(const QString& aFile, const QString& aOut)
     return exporter->PerformExport(tops, aOut, true, options.get()) ? 0 : 2;
 }
 
+// The addresses of the hyperlinks of the topic captioned aCaption, one a line.
+int PrintLinks(const QString& aFile, const QString& aCaption)
+{
+    TmmXmlStorer storer;
+    const std::unique_ptr<TMindMap> map = storer.LoadFromFile(aFile, QString());
+    for (qsizetype i = 0; map && i < map->GetGlyphList()->Count(); ++i) {
+        auto* t = dynamic_cast<TmmTopic*>(map->GetGlyphList()->Items(i));
+        if (!t || Caption(t) != aCaption)
+            continue;
+        const TmmHyperlinkList* links = t->GetHyperlinkList();
+        for (qsizetype k = 0; links && k < links->Count(); ++k)
+            std::printf("%s\n", qPrintable(links->Items(k)->Url()));
+        return 0;
+    }
+    return 2;
+}
+
 int PrintDocument(const QString& aFile, const QString& aCaption, TDocPrint aHow = TDocPrint::Plain)
 {
     TmmXmlStorer storer;
@@ -598,6 +618,8 @@ int main(int argc, char** argv)
         return MakeFilled(args.at(1));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc"))
         return PrintDocument(args.at(1), args.at(2));
+    if (args.size() == 3 && args.at(0) == QLatin1String("--links"))
+        return PrintLinks(args.at(1), args.at(2));
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-aligned"))
         return PrintDocument(args.at(1), args.at(2), TDocPrint::Aligned);
     if (args.size() == 3 && args.at(0) == QLatin1String("--doc-fonts"))
@@ -618,7 +640,7 @@ int main(int argc, char** argv)
             "--parts map.vbrk | --export-text map.vbrk out.txt | --bounds RRGGBB | --ink RRGGBB | --rows "
             "RRGGBB | --locate RRGGBB | "
             "--locate-glyph HEX | --doc map.vbrk caption | --doc-aligned map.vbrk caption | "
-            "--doc-listed map.vbrk caption | --doc-fonts map.vbrk caption\n");
+            "--doc-listed map.vbrk caption | --doc-fonts map.vbrk caption | --links map.vbrk caption\n");
         return 2;
     }
     try {

@@ -11,8 +11,14 @@
 #      characters: the first 40,000 go in (a paragraph takes no more), no box
 #      takes the keys; "abc" typed after them is refused; Esc closes the
 #      pop-up.
-#   3. Ctrl+S: the saved map is Root(Alpha,Beta) with its line, Alpha's
-#      notes the first 40,000 characters of the line.
+#   3. Ctrl+H (Add Hyperlink) on Alpha, Ctrl+V of the same paragraph into
+#      the address: the first 40,000 characters go in (as a caption being
+#      edited takes in a line), "xyz" typed after them is refused, and the
+#      window answers each key at once; Return (OK) adds the link, and
+#      the topic's Hyperlinks pop-up, which shows it, closes on Esc.
+#   4. Ctrl+S: the saved map is Root(Alpha,Beta) with its line, Alpha's
+#      notes and its one hyperlink's address the first 40,000 characters of
+#      the line.
 # The boxes' screens are kept as paste_long_notes_question.png,
 # and paste_long_caption_question.png in the work
 # folder.
@@ -109,7 +115,31 @@ type_text abc
 key Escape
 wait_gone '^Notes$' 30 || fail "Esc did not close the Notes pop-up"
 
-# 3. What the saved map holds.
+# 3. The hyperlink's address takes what fits of the same paragraph.
+key ctrl+h
+LINKDLG=$(wait_shown "^Edit Hyperlink" 30) || fail "Ctrl+H showed no hyperlink dialog"
+keys_in "$LINKDLG" "the hyperlink dialog"
+key ctrl+v
+keys_in "$LINKDLG" "the hyperlink dialog after the paste"
+for k in x y z; do
+    xdotool key --clearmodifiers "$k"
+    e2e_x --sync "$LINKDLG" 4 || fail "the hyperlink dialog did not answer the key $k within 4 s after the paste"
+done
+e2e_fb_shot "$WORK/paste_long_hyperlink.png"
+key Return
+until=$((SECONDS + 30))
+while xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$LINKDLG" && [ $SECONDS -lt $until ]; do sleep 0.1; done
+xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$LINKDLG" && fail "Return did not close the hyperlink dialog"
+e2e_sync || fail "the program does not answer after the hyperlink dialog"
+# The topic's Hyperlinks pop-up shows the new link, with the keys; Esc closes it.
+LINKS=$(wait_shown '^Hyperlinks' 30) || fail "the Hyperlinks pop-up did not show after the link was added"
+keys_in "$LINKS" "the Hyperlinks pop-up"
+e2e_fb_shot "$WORK/paste_long_hyperlinks_popup.png"
+key Escape
+wait_gone '^Hyperlinks' 30 || fail "Esc did not close the Hyperlinks pop-up"
+keys_in "$WID" "the main window after the Hyperlinks pop-up"
+
+# 4. What the saved map holds.
 save_and_wait "$MAP"
 TREE=$("$CHECK" "$MAP") || fail "checker cannot read $MAP"
 [ "$TREE" = "$BEFORE" ] || fail "the map's topics changed: $TREE"
@@ -118,8 +148,10 @@ ALPHA=$(sed -n 2p <<<"$PARTS")
 # The helper's line: "lorem ipsum dolor sit amet " over and over, cut at
 # 50,000; a paragraph takes its first 40,000.
 LINE=$(python3 -c 'print(("lorem ipsum dolor sit amet " * 1852)[:40000].strip())')
-[ "$ALPHA" = "Alpha | notes: $LINE | links: 0 | attachments: 0" ] \
+[ "$ALPHA" = "Alpha | notes: $LINE | links: 1 | attachments: 0" ] \
     || fail "Alpha after the pastes: ${ALPHA:0:200}... (${#ALPHA} characters)"
+ADDRESS=$("$CHECK" --links "$MAP" Alpha) || fail "checker cannot read Alpha's hyperlinks"
+[ "$ADDRESS" = "$LINE" ] || fail "Alpha's hyperlink after the paste: ${ADDRESS:0:200}... (${#ADDRESS} characters)"
 [ "$(sed -n 1p <<<"$PARTS")" = "Root | notes:  | links: 0 | attachments: 0" ] \
     || fail "the central topic changed: $(sed -n 1p <<<"$PARTS" | cut -c1-200)"
 exit_by_file_menu
