@@ -93,13 +93,27 @@ void TestAppUtils::tabCaption_data()
     QTest::addColumn<int>("tabType");
     QTest::addColumn<bool>("dirty");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("central");
+    const QString plan = QStringLiteral("Plan\r\n2024");
     QTest::newRow("unsaved, modified")
-        << QString() << int(tdtFileName) << true << QStringLiteral("Plan 2024*");
+        << QString() << int(tdtFileName) << true << QStringLiteral("Plan 2024*") << plan;
     QTest::newRow("saved") << QStringLiteral("/maps/Budget.vbrk") << int(tdtFileName) << false
-                           << QStringLiteral("Budget");
+                           << QStringLiteral("Budget") << plan;
     QTest::newRow("tabs show the central topic")
-        << QStringLiteral("/maps/Budget.vbrk") << int(tdtCentralTopic) << false
-        << QStringLiteral("Plan 2024");
+        << QStringLiteral("/maps/Budget.vbrk") << int(tdtCentralTopic) << false << QStringLiteral("Plan 2024")
+        << plan;
+    // A central topic of thousands of characters shows its first hundred.
+    QTest::newRow("a long central topic, modified")
+        << QString() << int(tdtFileName) << true
+        << QStringLiteral(
+               "Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир Мир "
+               "Мир Мир Мир Мир\u2026*")
+        << QStringLiteral("Мир ").repeated(2000);
+    // (Not half of a character written as two UTF-16 units.)
+    QTest::newRow("a long central topic of two-unit characters")
+        << QString() << int(tdtFileName) << false
+        << QStringLiteral("a") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(49) + QStringLiteral("\u2026")
+        << QStringLiteral("a") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3000);
 }
 
 void TestAppUtils::tabCaption()
@@ -108,8 +122,9 @@ void TestAppUtils::tabCaption()
     QFETCH(int, tabType);
     QFETCH(bool, dirty);
     QFETCH(QString, expected);
+    QFETCH(QString, central);
     TMindMap map;
-    map.AddRootTopic()->SetShapeText(QStringLiteral("Plan\r\n2024"));
+    map.AddRootTopic()->SetShapeText(central);
     map.SetFileName(fileName);
     map.SetStatus(dirty ? dsModified : dsUnmodified);
     const TTabDisplayType old = GetAppSetting().TabDisplayType;

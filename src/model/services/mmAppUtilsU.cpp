@@ -135,10 +135,20 @@ QString TmmAppUtils::GetMindMapTabDisplayCaption(const TMindMap* AMindMap)
         return {};
     QString caption;
     if (AMindMap->GetFileName().isEmpty() || GetAppSetting().TabDisplayType != tdtFileName) {
-        if (const TmmTopic* root = AMindMap->GetRootTopic())
+        if (const TmmTopic* root = AMindMap->GetRootTopic()) {
             // The lines joined by one blank: the shape's text form ends with a
             // line break, which would leave a trailing blank in the caption.
             caption = root->GetText().join(u' ');
+            // A tab, the window's title and the list of open maps show a few
+            // dozen characters; a central topic of thousands was laid out
+            // whole on each change of the map (seconds for long Thai text).
+            if (caption.size() > kMaxTabCaptionChars) {
+                caption.truncate(kMaxTabCaptionChars);
+                if (caption.back().isHighSurrogate())
+                    caption.chop(1);
+                caption = caption.trimmed() + u'\u2026';
+            }
+        }
     } else {
         caption = ExtractFileNameOnlyNoExt(AMindMap->GetFileName());
     }

@@ -61,8 +61,10 @@ public:
     // characters", counts with thousand separators.
     static QString GetTopicCountInfoHint(const TmmTopic* aTopic);
     // The file name without folder and extension, or the central topic's text
-    // on one line for an unsaved map or when tabs show the central topic; "*"
+    // on one line for an unsaved map or when tabs show the central topic (its
+    // first kMaxTabCaptionChars characters and "…" when longer); "*"
     // appended while the map is modified.
+    static constexpr int kMaxTabCaptionChars = 100;
     static QString GetMindMapTabDisplayCaption(const TMindMap* AMindMap);
     // Every hyperlink holding an absolute file path (a drive path such as
     // "C:\..." or a Linux path "/...") becomes relative to the map file's
