@@ -130,6 +130,10 @@ private Q_SLOTS:
         QTest::newRow("Thai between blanks") << u"ภาษาไทย xx ภาษาไทยภาษาไทย"_qs << QStringList { u"xx"_qs };
         QTest::newRow("a run longer than a word") << QString(TmtDocSpellHighlighter::LongestRun + 1, u'q')
                 + u" qick"_qs << QStringList { u"qick"_qs };
+        // A paragraph of more misspelt words than it marks: the first ones.
+        QTest::newRow("more misspelt words than a paragraph marks")
+            << u"qa "_qs.repeated(TmtDocSpellHighlighter::MostMarks) + u"qb qc, ok."_qs
+            << QStringList(TmtDocSpellHighlighter::MostMarks, u"qa"_qs);
     }
     void liveSpellingMarksTheMisspeltWords()
     {

@@ -45,7 +45,8 @@ void TmtDocSpellHighlighter::highlightBlock(const QString& aText)
     // than any word is left unmarked.
     const qsizetype length = aText.size();
     qsizetype from = 0;
-    while (from < length) {
+    FMarks = 0;
+    while (from < length && FMarks < MostMarks) {
         while (from < length && aText.at(from).isSpace())
             ++from;
         qsizetype to = from;
@@ -69,8 +70,11 @@ void TmtDocSpellHighlighter::MarkRun(
             bool letters = false;
             for (QChar c : word)
                 letters = letters || c.isLetter();
-            if (letters && !FIsCorrect(word))
+            if (letters && !FIsCorrect(word)) {
                 setFormat(int(aFrom + start), int(end - start), aMark);
+                if (++FMarks >= MostMarks)
+                    return;
+            }
         }
         start = end;
     }

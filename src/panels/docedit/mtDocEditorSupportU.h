@@ -37,6 +37,12 @@ public:
 
     // The longest run of characters between blanks that is checked.
     static constexpr qsizetype LongestRun = 1000;
+    // The most words marked in one paragraph (the notes' marks too): each
+    // mark is a format range, and Qt's layout of a paragraph walks its script
+    // runs again for every range. A paragraph of 39,000 characters of mixed
+    // scripts, thousands of them misspelt letters, pasted into the notes took
+    // twice as long with every word marked.
+    static constexpr int MostMarks = 500;
 
 protected:
     void highlightBlock(const QString& aText) override;
@@ -46,4 +52,5 @@ private:
     void MarkRun(const QString& aText, qsizetype aFrom, qsizetype aTo, const QTextCharFormat& aMark);
 
     std::function<bool(const QString&)> FIsCorrect;
+    int FMarks = 0; // marks of the paragraph being looked through
 };

@@ -1,6 +1,7 @@
 #include "panels/notes/mtNotesEditorU.h"
 #include "kz/KzClipboardReadU.h"
 #include "panels/docedit/mtDocClipboardU.h"
+#include "panels/docedit/mtDocEditorSupportU.h"
 #include "panels/docedit/mtDocImportU.h"
 #include "panels/notes/mtNotesLoaderU.h"
 
@@ -102,14 +103,17 @@ void TmtNotesHighlighter::highlightBlock(const QString& aText)
     bad.setUnderlineColor(QColor(255, 0, 0));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText);
     qsizetype start = 0;
-    while (finder.toNextBoundary() >= 0) {
+    int marks = 0;
+    while (marks < TmtDocSpellHighlighter::MostMarks && finder.toNextBoundary() >= 0) {
         const qsizetype end = finder.position();
         if (end > start && aText[start].isLetter()) {
             const bool inUrl = std::any_of(urls.begin(), urls.end(),
                 [&](const auto& u) { return start >= u.first && start < u.first + u.second; });
             const QString word = aText.mid(start, end - start);
-            if (!inUrl && !globals->IsWordSpellingCorrect(word))
+            if (!inUrl && !globals->IsWordSpellingCorrect(word)) {
                 setFormat(int(start), int(end - start), bad);
+                ++marks;
+            }
         }
         start = end;
         if (end >= aText.size())

@@ -27,7 +27,8 @@ class QMimeData;
 class TmtNotesLoader;
 struct TmtDocImportSource;
 
-// Marks misspelled words (wavy red underline) and web addresses (blue
+// Marks misspelled words (wavy red underline; at most
+// TmtDocSpellHighlighter::MostMarks in a paragraph) and web addresses (blue
 // underline) of the editor's text. Spelling is asked of the program's shared
 // checker (TdmEditorGlobals); with live spelling off only addresses are marked.
 class TmtNotesHighlighter : public QSyntaxHighlighter {
