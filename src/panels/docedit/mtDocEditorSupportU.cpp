@@ -38,44 +38,45 @@ void TmtDocSpellHighlighter::highlightBlock(const QString& aText)
     QTextCharFormat mark;
     mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     mark.setUnderlineColor(Qt::red);
-    // No word runs across white space: each run between blanks is looked
-    // through on its own. Qt's word breaking of Thai costs with the square of
-    // the text it is given (a paragraph of 40,000 characters took some 90 ms
-    // at every change in it; its runs between blanks, a few). A run longer
-    // than any word is left unmarked.
+    ForWords(aText, [&](qsizetype aStart, const QString& aWord) {
+        if (FIsCorrect(aWord))
+            return false;
+        setFormat(int(aStart), int(aWord.size()), mark);
+        return true;
+    });
+}
+
+void TmtDocSpellHighlighter::ForWords(
+    const QString& aText, const std::function<bool(qsizetype aStart, const QString& aWord)>& aMarkIfMisspelt)
+{
+    // Qt's word breaking of Thai costs with the square of the text it is
+    // given (a paragraph of 40,000 characters took some 90 ms at every
+    // change in it; its runs between blanks, a few).
     const qsizetype length = aText.size();
+    int marks = 0;
     qsizetype from = 0;
-    FMarks = 0;
-    while (from < length && FMarks < MostMarks) {
+    while (from < length) {
         while (from < length && aText.at(from).isSpace())
             ++from;
         qsizetype to = from;
         while (to < length && !aText.at(to).isSpace())
             ++to;
-        if (to > from && to - from <= LongestRun)
-            MarkRun(aText, from, to, mark);
-        from = to;
-    }
-}
-
-void TmtDocSpellHighlighter::MarkRun(
-    const QString& aText, qsizetype aFrom, qsizetype aTo, const QTextCharFormat& aMark)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText.constData() + aFrom, aTo - aFrom);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() >= 0) {
-        const qsizetype end = finder.position();
-        if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
-            const QString word = aText.mid(aFrom + start, end - start);
-            bool letters = false;
-            for (QChar c : word)
-                letters = letters || c.isLetter();
-            if (letters && !FIsCorrect(word)) {
-                setFormat(int(aFrom + start), int(end - start), aMark);
-                if (++FMarks >= MostMarks)
-                    return;
+        if (to > from && to - from <= LongestRun) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText.constData() + from, to - from);
+            qsizetype start = 0;
+            while (finder.toNextBoundary() >= 0) {
+                const qsizetype end = finder.position();
+                if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem) {
+                    const QString word = aText.mid(from + start, end - start);
+                    bool letters = false;
+                    for (QChar c : word)
+                        letters = letters || c.isLetter();
+                    if (letters && aMarkIfMisspelt(from + start, word) && ++marks >= MostMarks)
+                        return;
+                }
+                start = end;
             }
         }
-        start = end;
+        from = to;
     }
 }

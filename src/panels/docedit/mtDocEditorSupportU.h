@@ -44,13 +44,17 @@ public:
     // twice as long with every word marked.
     static constexpr int MostMarks = 500;
 
+    // Hands aMarkIfMisspelt each word of the paragraph aText that live
+    // spelling looks at (its start and its text), in order, until it has
+    // marked MostMarks of them (it returns true when it marked the word). No
+    // word runs across white space: each run between blanks is looked
+    // through on its own, and a run longer than LongestRun is skipped.
+    static void ForWords(const QString& aText,
+        const std::function<bool(qsizetype aStart, const QString& aWord)>& aMarkIfMisspelt);
+
 protected:
     void highlightBlock(const QString& aText) override;
 
 private:
-    // Marks the misspelt words of aText's characters aFrom to aTo (no blank among them).
-    void MarkRun(const QString& aText, qsizetype aFrom, qsizetype aTo, const QTextCharFormat& aMark);
-
     std::function<bool(const QString&)> FIsCorrect;
-    int FMarks = 0; // marks of the paragraph being looked through
 };

@@ -101,24 +101,17 @@ void TmtNotesHighlighter::highlightBlock(const QString& aText)
     QTextCharFormat bad;
     bad.setUnderlineStyle(QTextCharFormat::WaveUnderline);
     bad.setUnderlineColor(QColor(255, 0, 0));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, aText);
-    qsizetype start = 0;
-    int marks = 0;
-    while (marks < TmtDocSpellHighlighter::MostMarks && finder.toNextBoundary() >= 0) {
-        const qsizetype end = finder.position();
-        if (end > start && aText[start].isLetter()) {
-            const bool inUrl = std::any_of(urls.begin(), urls.end(),
-                [&](const auto& u) { return start >= u.first && start < u.first + u.second; });
-            const QString word = aText.mid(start, end - start);
-            if (!inUrl && !globals->IsWordSpellingCorrect(word)) {
-                setFormat(int(start), int(end - start), bad);
-                ++marks;
-            }
-        }
-        start = end;
-        if (end >= aText.size())
-            break;
-    }
+    // The words as the document editor's live spelling takes them (runs
+    // between blanks: Qt's word breaking of a long Thai paragraph at once
+    // cost seconds at every change).
+    TmtDocSpellHighlighter::ForWords(aText, [&](qsizetype aStart, const QString& aWord) {
+        const bool inUrl = std::any_of(urls.begin(), urls.end(),
+            [&](const auto& u) { return aStart >= u.first && aStart < u.first + u.second; });
+        if (inUrl || globals->IsWordSpellingCorrect(aWord))
+            return false;
+        setFormat(int(aStart), int(aWord.size()), bad);
+        return true;
+    });
 }
 
 // ------------------------------------------------------------------ editor

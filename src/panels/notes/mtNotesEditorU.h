@@ -27,9 +27,9 @@ class QMimeData;
 class TmtNotesLoader;
 struct TmtDocImportSource;
 
-// Marks misspelled words (wavy red underline; at most
-// TmtDocSpellHighlighter::MostMarks in a paragraph) and web addresses (blue
-// underline) of the editor's text. Spelling is asked of the program's shared
+// Marks misspelled words (wavy red underline; the words the document
+// editor's live spelling looks at, TmtDocSpellHighlighter::ForWords) and web
+// addresses (blue underline) of the editor's text. Spelling is asked of the program's shared
 // checker (TdmEditorGlobals); with live spelling off only addresses are marked.
 class TmtNotesHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
