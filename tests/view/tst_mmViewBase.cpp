@@ -266,8 +266,13 @@ void TestMMViewBase::spellCheckerFindsInstalledDictionary()
     QVERIFY(checker.Suggest(QStringLiteral("hosue")).contains(QStringLiteral("house")));
     QVERIFY(checker.Check(QStringLiteral("abc123"))); // words with digits are skipped
     QVERIFY(!checker.Check(QStringLiteral("HOSUE"))); // all-caps words are checked
+    // A word asked about before it was added or ignored is correct after.
+    QVERIFY(!checker.Check(QStringLiteral("Brindlecove")));
     checker.AddToCustom(QStringLiteral("Brindlecove"));
     QVERIFY(checker.Check(QStringLiteral("Brindlecove")));
+    checker.IgnoreAll(QStringLiteral("hosue"));
+    QVERIFY(checker.Check(QStringLiteral("hosue")));
+    QVERIFY(!checker.Check(QStringLiteral("huose")));
     TmtSpellChecker again;
     again.SetCustomDictFile(dir.filePath(QStringLiteral("custom.dic")));
     again.Open(QStringLiteral("en_US"));

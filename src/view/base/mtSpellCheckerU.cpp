@@ -100,6 +100,7 @@ bool TmtSpellChecker::Open(const QString& aName)
     handle->Utf8 = enc && QByteArray(enc).toUpper().replace('-', "") == "UTF8";
     FHandle = std::move(handle);
     FDictName = name;
+    FAnswers.clear();
     return true;
 }
 
@@ -121,7 +122,13 @@ bool TmtSpellChecker::Check(const QString& aWord) const
         return true;
     if (FCustomWords.contains(aWord) || FIgnored.contains(aWord))
         return true;
-    return Hunspell_spell(FHandle->H, Encode(aWord).constData()) != 0;
+    if (const auto known = FAnswers.constFind(aWord); known != FAnswers.constEnd())
+        return *known;
+    const bool correct = Hunspell_spell(FHandle->H, Encode(aWord).constData()) != 0;
+    if (FAnswers.size() >= kMostAnswers)
+        FAnswers.clear();
+    FAnswers.insert(aWord, correct);
+    return correct;
 }
 
 QStringList TmtSpellChecker::Suggest(const QString& aWord) const

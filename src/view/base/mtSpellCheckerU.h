@@ -15,6 +15,7 @@
 #include "controller/mtViewIntfU.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,11 @@ private:
     QString FCustomFile;
     QSet<QString> FCustomWords;
     QSet<QString> FIgnored;
+    // The dictionary's answers so far: live spelling asks again for every
+    // word of a paragraph at each key typed in it (a long paragraph's
+    // thousands of words held the window for seconds a key).
+    static constexpr qsizetype kMostAnswers = 200000;
+    mutable QHash<QString, bool> FAnswers;
 };
 
 class TmtSpellDialog : public QDialog {
